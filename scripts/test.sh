@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Sets everything up, builds Torkvane and runs every test layer:
+#   1. C++ unit tests and the bounded fuzz run (CTest)
+#   2. web document unit tests (Vitest)
+#   3. the real program under Xvfb + openbox: window tests and end-to-end tests through WebDriver
+# Ends with one summary line over all layers.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+scripts/setup.sh --test || exit 1
+
+jobs=$(nproc)
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null &&
+  cmake --build build --parallel "$jobs" || exit 1
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORKVANE_AUTOMATION=ON -DTORKVANE_TESTS=ON >/dev/null &&
+  cmake --build build-test --parallel "$jobs" || exit 1
+
+results=$(mktemp -d)
+status=0
+
+echo "== C++ tests"
+ctest --test-dir build-test --output-on-failure --output-junit "$results/ctest.xml" || status=1
+
+echo "== Web document unit tests"
+(cd ui && npx vitest run --reporter=default --reporter=json --outputFile="$results/unit.json") || status=1
+
+echo "== Real program under Xvfb"
+display=:57
+Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+DISPLAY=$display openbox >/dev/null 2>&1 &
+openbox_pid=$!
+sleep 1
+(cd ui && DISPLAY=$display \
+  TORKVANE_BINARY="$root/build-test/torkvane" \
+  TORKVANE_PLAIN_BINARY="$root/build/torkvane" \
+  npx vitest run --config e2e/vitest.config.ts --reporter=default --reporter=json \
+    --outputFile="$results/e2e.json") || status=1
+kill "$openbox_pid" "$xvfb_pid" 2>/dev/null
+wait "$openbox_pid" "$xvfb_pid" 2>/dev/null
+
+# One closing line over every layer.
+node -e '
+  const fs = require("fs");
+  const dir = process.argv[1];
+  let passed = 0, failed = 0, skipped = 0;
+  for (const name of ["unit.json", "e2e.json"]) {
+    const file = `${dir}/${name}`;
+    if (!fs.existsSync(file)) { failed += 1; continue; }
+    const r = JSON.parse(fs.readFileSync(file, "utf8"));
+    passed += r.numPassedTests; failed += r.numFailedTests;
+    skipped += r.numPendingTests + r.numTodoTests;
+  }
+  const xml = `${dir}/ctest.xml`;
+  if (fs.existsSync(xml)) {
+    const s = fs.readFileSync(xml, "utf8");
+    const tests = Number(/<testsuite[^>]*\btests="(\d+)"/.exec(s)?.[1] ?? 0);
+    const fails = Number(/<testsuite[^>]*\bfailures="(\d+)"/.exec(s)?.[1] ?? 0);
+    const skips = Number(/<testsuite[^>]*\bskipped="(\d+)"/.exec(s)?.[1] ?? 0);
+    passed += tests - fails - skips; failed += fails; skipped += skips;
+  } else failed += 1;
+  console.log(`${passed} passed, ${failed} failed` + (skipped ? `, ${skipped} skipped` : ""));
+' "$results"
+exit $status
