@@ -1,0 +1,38 @@
+import type { Ref } from 'react';
+import type { Workspace } from './workspaceTypes';
+import { PowerTorqueChart } from './chart/PowerTorqueChart';
+import { EmptyState } from './EmptyState';
+import { LegendChips } from './LegendChips';
+
+export interface ChartPanelProps {
+  workspace: Workspace;
+  /** The chart card: the element that the PDF export captures. */
+  cardRef: Ref<HTMLDivElement>;
+}
+
+/** The right side of the window. It only displays; it changes no state. */
+export function ChartPanel({ workspace, cardRef }: ChartPanelProps) {
+  const { state, loadedTuningRuns } = workspace;
+  return (
+    <main className="chart-panel" data-testid="chart-panel">
+      <div className="chart-panel__pattern" aria-hidden />
+      <div className="chart-panel__column">
+        <div className="chart-panel__header" data-testid="chart-header">
+          <h1 className="chart-title" data-testid="chart-title">
+            {state.vehicleName}
+            {' '}
+            <span className="chart-title__suffix">| Dyno Run</span>
+          </h1>
+          <LegendChips loadedTuningRuns={loadedTuningRuns} />
+        </div>
+        <div ref={cardRef} className="chart-card" data-testid="chart-card">
+          {state.gridRows.length > 0 ? (
+            <PowerTorqueChart rows={state.gridRows} tuningRuns={state.tuningRuns} />
+          ) : (
+            <EmptyState />
+          )}
+        </div>
+      </div>
+    </main>
+  );
+}

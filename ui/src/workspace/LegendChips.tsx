@@ -1,0 +1,29 @@
+import type { TuningRun } from './workspaceTypes';
+
+/** The base run's colour in the legend and the chart. */
+const BASE_COLOR = '#9CA3AF';
+
+export interface LegendChipsProps {
+  loadedTuningRuns: TuningRun[];
+}
+
+/** "Ori Leistung" always, then one chip per loaded tuning run, in list order. */
+export function LegendChips({ loadedTuningRuns }: LegendChipsProps) {
+  return (
+    <div className="legend-chips" data-testid="legend-chips">
+      <LegendChip color={BASE_COLOR} label="Ori Leistung" />
+      {loadedTuningRuns.map((run) => (
+        <LegendChip key={run.id} color={run.color} label={run.name} />
+      ))}
+    </div>
+  );
+}
+
+function LegendChip({ color, label }: { color: string; label: string }) {
+  return (
+    <div className="legend-chip" data-testid="legend-chip">
+      <span className="dot" style={{ backgroundColor: color }} />
+      <span data-testid="legend-chip-label">{label}</span>
+    </div>
+  );
+}

@@ -1,0 +1,34 @@
+import type { Tab } from './workspaceTypes';
+
+const TABS: { tab: Tab; label: string }[] = [
+  { tab: 'dataRuns', label: 'Data Runs' },
+  { tab: 'settings', label: 'Settings' },
+];
+
+export interface TabRowProps {
+  activeTab: Tab;
+  onSelect(tab: Tab): void;
+}
+
+export function TabRow({ activeTab, onSelect }: TabRowProps) {
+  return (
+    <div className="sidebar__tabs" role="tablist" data-testid="tab-row">
+      {TABS.map(({ tab, label }) => {
+        const active = tab === activeTab;
+        return (
+          <button
+            key={tab}
+            type="button"
+            role="tab"
+            aria-selected={active}
+            className={active ? 'tab tab--active' : 'tab'}
+            data-testid={`tab-${tab}`}
+            onClick={() => onSelect(tab)}
+          >
+            {label}
+          </button>
+        );
+      })}
+    </div>
+  );
+}
