@@ -1,0 +1,249 @@
+import Papa from 'papaparse';
+import type { RunPoint } from './runPoint';
+
+export const FORMAT_MESSAGE = 'CSV Format wird nicht erkannt. Benötigt: RPM, Torque, Power.';
+
+type RowSeparator = '\n' | '\r\n' | '\r';
+type Cells = Record<string | number, unknown>;
+
+const SEPARATOR_SAMPLE_LENGTH = 1024 * 1024;
+const DELIMITER_CANDIDATES = [',', '\t', '|', ';', '\u001e', '\u001f'];
+const DELIMITER_SAMPLE_ROWS = 10;
+
+const ROLE_WORDS = {
+  rpm: ['rpm', 'drehzahl'],
+  torque: ['torque', 'drehmoment'],
+  power: ['power', 'leistung'],
+} as const;
+
+/**
+ * The row separator, chosen from the start of the text with every quoted stretch removed:
+ * LF when there is no CR or an LF comes first, else CR LF when at least half of the CR-cut
+ * pieces begin with an LF, else CR.
+ */
+export function detectRowSeparator(text: string): RowSeparator {
+  const sample = text.slice(0, SEPARATOR_SAMPLE_LENGTH).replace(/"[^]*?"/g, '');
+  const pieces = sample.split('\r');
+  const lfPieces = sample.split('\n');
+  if (pieces.length === 1 || (lfPieces.length > 1 && lfPieces[0].length < pieces[0].length)) return '\n';
+  let withLf = 0;
+  for (const piece of pieces) if (piece[0] === '\n') withLf++;
+  return withLf >= pieces.length / 2 ? '\r\n' : '\r';
+}
+
+function isEmptyRow(fields: string[]): boolean {
+  return fields.length === 1 && fields[0] === '';
+}
+
+/**
+ * The start of the text that holds its first ten rows. Only an unquoted start can be cut
+ * safely; with a quote in it the whole text goes, and the splitter stops after ten rows.
+ */
+function delimiterSample(text: string, separator: RowSeparator): string {
+  let end = 0;
+  for (let row = 0; row < DELIMITER_SAMPLE_ROWS; row++) {
+    const at = text.indexOf(separator, end);
+    if (at < 0) return text;
+    end = at + separator.length;
+  }
+  const head = text.slice(0, end);
+  return head.includes('"') ? text : head;
+}
+
+/**
+ * The field delimiter. Each candidate splits the first ten rows; empty rows are left out.
+ * The first candidate averaging more than 1.99 fields is taken, and a later one replaces it
+ * only with a strictly higher average and no more variation between consecutive rows.
+ * Falls back to the comma.
+ *
+ * The splitter's own guess prefers the lowest variation outright, which picks a different
+ * delimiter for some files, so the choice is made here and handed to it.
+ */
+export function detectDelimiter(text: string, separator: RowSeparator): string {
+  const sample = delimiterSample(text, separator);
+  let best: { delimiter: string; average: number; variation: number } | null = null;
+  for (const delimiter of DELIMITER_CANDIDATES) {
+    const rows = Papa.parse<string[]>(sample, { delimiter, newline: separator, preview: DELIMITER_SAMPLE_ROWS }).data;
+    let fields = 0;
+    let counted = 0;
+    let variation = 0;
+    let previous = -1;
+    for (const row of rows) {
+      if (isEmptyRow(row)) continue;
+      fields += row.length;
+      counted++;
+      if (previous >= 0) variation += Math.abs(row.length - previous);
+      previous = row.length;
+    }
+    const average = fields / counted;
+    if (!(average > 1.99)) continue;
+    if (best === null || (average > best.average && variation <= best.variation)) {
+      best = { delimiter, average, variation };
+    }
+  }
+  return best === null ? ',' : best.delimiter;
+}
+
+function findRole(names: readonly string[], words: readonly string[]): number {
+  return names.findIndex((name) => {
+    const lower = name.toLowerCase();
+    return words.some((word) => lower.includes(word));
+  });
+}
+
+/** Any zero, of either sign, and anything that is not a number become 0. */
+function cleanNumber(n: number): number {
+  return n === 0 || Number.isNaN(n) ? 0 : n;
+}
+
+const ISO_DATE_TIME = /^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2})(?::(\d{2})(?:\.(\d+))?)?(?:(Z)|([+-])(\d{2}):(\d{2}))$/;
+
+const DAYS_IN_MONTH = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
+
+function daysInMonth(year: number, month: number): number {
+  const leap = (year % 4 === 0 && year % 100 !== 0) || year % 400 === 0;
+  return month === 2 && leap ? 29 : DAYS_IN_MONTH[month - 1];
+}
+
+/**
+ * Milliseconds since the epoch of an ISO date and time with a zone, 0 when it names no real
+ * date. The platform's date parser rolls 2024-02-30 over into March, so the fields are checked here.
+ */
+function isoDateMillis(match: RegExpExecArray): number {
+  const [year, month, day, hour, minute] = [1, 2, 3, 4, 5].map((i) => Number(match[i]));
+  const second = match[6] === undefined ? 0 : Number(match[6]);
+  const millis = match[7] === undefined ? 0 : Number(match[7].slice(0, 3).padEnd(3, '0'));
+  const zoneSign = match[9] === '-' ? -1 : 1;
+  const zoneHour = match[8] === 'Z' ? 0 : Number(match[10]);
+  const zoneMinute = match[8] === 'Z' ? 0 : Number(match[11]);
+  const valid =
+    month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month) &&
+    hour <= 23 && minute <= 59 && second <= 59 && zoneHour <= 23 && zoneMinute <= 59;
+  if (!valid) return 0;
+  const date = new Date(0);
+  date.setUTCFullYear(year, month - 1, day);
+  date.setUTCHours(hour, minute, second, millis);
+  return cleanNumber(date.getTime() - zoneSign * (zoneHour * 60 + zoneMinute) * 60_000);
+}
+
+/** A cell's text to a number, for cells the splitter has not typed. */
+export function cellTextToNumber(text: string): number {
+  if (text === 'true' || text === 'TRUE') return 1;
+  const date = ISO_DATE_TIME.exec(text);
+  if (date !== null) return isoDateMillis(date);
+  return cleanNumber(Number(text));
+}
+
+/**
+ * A typed cell to a number: numbers as they are, booleans 1 and 0, null and missing cells 0,
+ * and other text as a whole through Number(). Dates are handled by the caller.
+ */
+function typedCellToNumber(value: unknown): number {
+  return cleanNumber(typeof value === 'number' ? value : Number(value));
+}
+
+interface Roles {
+  rpm: string | number;
+  torque: string | number;
+  power: string | number;
+}
+
+function detectRoles(names: readonly string[], keys: readonly (string | number)[]): Roles | null {
+  const rpm = findRole(names, ROLE_WORDS.rpm);
+  const torque = findRole(names, ROLE_WORDS.torque);
+  const power = findRole(names, ROLE_WORDS.power);
+  if (rpm < 0 || torque < 0 || power < 0) return null;
+  return { rpm: keys[rpm], torque: keys[torque], power: keys[power] };
+}
+
+/** Converts, filters and sorts; null when a cell was a date the splitter may have misread. */
+function collectPoints(rows: readonly Cells[], roles: Roles, toNumber: (value: unknown) => number | null): RunPoint[] | null {
+  const points: RunPoint[] = [];
+  for (const row of rows) {
+    const rpm = toNumber(row[roles.rpm]);
+    const torque = toNumber(row[roles.torque]);
+    const power = toNumber(row[roles.power]);
+    if (rpm === null || torque === null || power === null) return null;
+    if (rpm > 0 && (torque > 0 || power > 0)) points.push({ rpm, torque, power });
+  }
+  // Stable; infinite speeds compare equal to each other and sort last.
+  points.sort((a, b) => (a.rpm === b.rpm ? 0 : a.rpm - b.rpm));
+  return points;
+}
+
+const typedOrRetry = (value: unknown): number | null => (value instanceof Date ? null : typedCellToNumber(value));
+const fromText = (value: unknown): number => (typeof value === 'string' ? cellTextToNumber(value) : 0);
+
+function hasDuplicates(names: readonly string[]): boolean {
+  return new Set(names).size !== names.length;
+}
+
+/**
+ * Rows as arrays, header included, for the files the keyed split cannot represent: header
+ * names that stay duplicated (the splitter renames duplicates only when the header is the
+ * very first line) or a header column that clashes with its own name for surplus fields.
+ */
+function parseByPosition(text: string, delimiter: string, newline: RowSeparator): RunPoint[] | null {
+  const rows = Papa.parse<string[]>(text, { delimiter, newline, skipEmptyLines: true }).data;
+  if (rows.length < 2) return null;
+  const available = Math.min(rows[0].length, rows[1].length);
+  const names = rows[0].slice(0, available);
+  const roles = detectRoles(names, names.map((_, i) => i));
+  if (roles === null) return null;
+  return collectPoints(rows.slice(1) as unknown as Cells[], roles, fromText);
+}
+
+/**
+ * Turns the text of a run file into a run: the rpm, torque and power columns found by name
+ * (English or German, any letter case) on the first data row, every cell a number, rows
+ * without a positive speed and a positive torque or power dropped, sorted stably by speed.
+ * Null when a column is missing or the file has no data row.
+ */
+export function parseRunText(text: string): RunPoint[] | null {
+  const newline = detectRowSeparator(text);
+  const delimiter = detectDelimiter(text, newline);
+  let parsed: Papa.ParseResult<Cells>;
+  try {
+    parsed = Papa.parse<Cells>(text, { header: true, dynamicTyping: true, skipEmptyLines: true, delimiter, newline });
+  } catch {
+    return parseByPosition(text, delimiter, newline);
+  }
+  const fields = parsed.meta.fields ?? [];
+  if (hasDuplicates(fields)) return parseByPosition(text, delimiter, newline);
+  const rows = parsed.data;
+  if (rows.length === 0) return null;
+  const first = rows[0];
+  const names = fields.filter((name) => Object.hasOwn(first, name));
+  const roles = detectRoles(names, names);
+  if (roles === null) return null;
+  return collectPoints(rows, roles, typedOrRetry) ?? collectPoints(
+    Papa.parse<Cells>(text, { header: true, skipEmptyLines: true, delimiter, newline }).data, roles, fromText,
+  );
+}
+
+/** The file's text: UTF-8 unless a byte-order mark selects UTF-16; the mark itself is dropped. */
+export function decodeRunBytes(bytes: Uint8Array): string {
+  let encoding = 'utf-8';
+  let start = 0;
+  if (bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf) start = 3;
+  else if (bytes[0] === 0xff && bytes[1] === 0xfe) [encoding, start] = ['utf-16le', 2];
+  else if (bytes[0] === 0xfe && bytes[1] === 0xff) [encoding, start] = ['utf-16be', 2];
+  return new TextDecoder(encoding, { ignoreBOM: true }).decode(bytes.subarray(start));
+}
+
+/**
+ * Reads a chosen run file and hands its run to `onRun` once the bytes are in. A file without
+ * the three columns shows the format message instead; an unreadable file ends silently.
+ */
+export function readRunFile(file: File, onRun: (run: RunPoint[]) => void): void {
+  file.arrayBuffer().then(
+    (buffer) => {
+      const run = parseRunText(decodeRunBytes(new Uint8Array(buffer)));
+      if (run === null) alert(FORMAT_MESSAGE);
+      else onRun(run);
+    },
+    () => {
+      // Unreadable (gone, no permission): the target keeps its points, and there is nothing to say.
+    },
+  );
+}
