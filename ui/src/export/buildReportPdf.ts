@@ -1,4 +1,5 @@
 import type { jsPDF } from 'jspdf';
+import { measureStep } from './measureStep';
 
 /** Pixels of a capture, four bytes per pixel (red, green, blue, alpha), rows top to bottom. */
 export interface Raster {
@@ -22,6 +23,8 @@ const PAGE_HEIGHT_MM = 210;
 export function buildReportPdf(JsPdf: typeof jsPDF, raster: Raster): ArrayBuffer {
   const doc = new JsPdf({ orientation: 'landscape', unit: 'mm', format: 'a4' });
   // A fixed alias skips hashing several megabytes of pixels to name the image.
-  doc.addImage(raster, 'RGBA', 0, 0, PAGE_WIDTH_MM, PAGE_HEIGHT_MM, 'card', 'NONE');
-  return doc.output('arraybuffer');
+  measureStep('export:image', () =>
+    doc.addImage(raster, 'RGBA', 0, 0, PAGE_WIDTH_MM, PAGE_HEIGHT_MM, 'card', 'NONE'),
+  );
+  return measureStep('export:write', () => doc.output('arraybuffer'));
 }

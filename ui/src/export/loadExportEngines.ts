@@ -1,0 +1,30 @@
+import type DomToImage from 'dom-to-image-more';
+import type { jsPDF } from 'jspdf';
+
+/** The document-to-image renderer and the PDF writer, loaded on the first export. */
+export interface ExportEngines {
+  domToImage: typeof DomToImage;
+  JsPdf: typeof jsPDF;
+}
+
+let loading: Promise<ExportEngines> | null = null;
+
+/**
+ * Loads the renderer, then the PDF writer, each once per program run; later calls
+ * get the same engines at once. The writer's chunk and its small support chunk
+ * arrive together: the bundler preloads the support chunk beside the import.
+ * A load that fails is forgotten, so the next export tries again.
+ */
+export function loadExportEngines(): Promise<ExportEngines> {
+  loading ??= load().catch((error: unknown) => {
+    loading = null;
+    throw error;
+  });
+  return loading;
+}
+
+async function load(): Promise<ExportEngines> {
+  const domToImage = (await import('dom-to-image-more')).default;
+  const { jsPDF: JsPdf } = await import('jspdf');
+  return { domToImage, JsPdf };
+}

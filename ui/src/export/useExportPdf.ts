@@ -1,0 +1,26 @@
+import { useRef } from 'react';
+import type { RefObject } from 'react';
+import type { Workspace } from '../workspace/workspaceTypes';
+import { exportPdf } from './exportPdf';
+
+/**
+ * The export button's press handler. It starts one export of the chart card in
+ * `cardRef`, under the vehicle name of the moment of the press. A press while
+ * export is not allowed does nothing; so does a second press before the
+ * first export has finished, even within the same event-loop turn, before
+ * React has re-rendered the button as disabled.
+ */
+export function useExportPdf(workspace: Workspace, cardRef: RefObject<HTMLElement | null>): () => void {
+  const busy = useRef(false);
+  const { exportAllowed, state, actions } = workspace;
+  return () => {
+    const card = cardRef.current;
+    if (busy.current || !exportAllowed || !card) return;
+    busy.current = true;
+    void exportPdf({ card, vehicleName: state.vehicleName, setExportRunning: actions.setExportRunning }).finally(
+      () => {
+        busy.current = false;
+      },
+    );
+  };
+}
