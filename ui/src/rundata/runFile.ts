@@ -60,10 +60,17 @@ function delimiterSample(text: string, separator: RowSeparator): string {
  * delimiter for some files, so the choice is made here and handed to it.
  */
 export function detectDelimiter(text: string, separator: RowSeparator): string {
+  return chooseDelimiter(text, separator).delimiter;
+}
+
+/** The delimiter, with the first ten rows as split by it. */
+function chooseDelimiter(text: string, separator: RowSeparator): { delimiter: string; rows: string[][] } {
   const sample = delimiterSample(text, separator);
-  let best: { delimiter: string; average: number; variation: number } | null = null;
+  let best: { delimiter: string; rows: string[][]; average: number; variation: number } | null = null;
+  let commaRows: string[][] = [];
   for (const delimiter of DELIMITER_CANDIDATES) {
     const rows = Papa.parse<string[]>(sample, { delimiter, newline: separator, preview: DELIMITER_SAMPLE_ROWS }).data;
+    if (delimiter === ',') commaRows = rows;
     let fields = 0;
     let counted = 0;
     let variation = 0;
@@ -78,10 +85,10 @@ export function detectDelimiter(text: string, separator: RowSeparator): string {
     const average = fields / counted;
     if (!(average > 1.99)) continue;
     if (best === null || (average > best.average && variation <= best.variation)) {
-      best = { delimiter, average, variation };
+      best = { delimiter, rows, average, variation };
     }
   }
-  return best === null ? ',' : best.delimiter;
+  return best ?? { delimiter: ',', rows: commaRows };
 }
 
 function findRole(names: readonly string[], words: readonly string[]): number {
@@ -174,15 +181,16 @@ function collectPoints(rows: readonly Cells[], roles: Roles, toNumber: (value: u
 const typedOrRetry = (value: unknown): number | null => (value instanceof Date ? null : typedCellToNumber(value));
 const fromText = (value: unknown): number => (typeof value === 'string' ? cellTextToNumber(value) : 0);
 
+/** The splitter drops a leading U+FEFF from header names before comparing them. */
+function withoutLeadingMark(name: string): string {
+  return name.startsWith('\ufeff') ? name.slice(1) : name;
+}
+
 function hasDuplicates(names: readonly string[]): boolean {
   return new Set(names).size !== names.length;
 }
 
-/**
- * Rows as arrays, header included, for the files the keyed split cannot represent: header
- * names that stay duplicated (the splitter renames duplicates only when the header is the
- * very first line) or a header column that clashes with its own name for surplus fields.
- */
+/** Rows as arrays, header included, with the columns found by position. */
 function parseByPosition(text: string, delimiter: string, newline: RowSeparator): RunPoint[] | null {
   const rows = Papa.parse<string[]>(text, { delimiter, newline, skipEmptyLines: true }).data;
   if (rows.length < 2) return null;
@@ -201,13 +209,13 @@ function parseByPosition(text: string, delimiter: string, newline: RowSeparator)
  */
 export function parseRunText(text: string): RunPoint[] | null {
   const newline = detectRowSeparator(text);
-  const delimiter = detectDelimiter(text, newline);
-  let parsed: Papa.ParseResult<Cells>;
-  try {
-    parsed = Papa.parse<Cells>(text, { header: true, dynamicTyping: true, skipEmptyLines: true, delimiter, newline });
-  } catch {
-    return parseByPosition(text, delimiter, newline);
-  }
+  const { delimiter, rows: sampleRows } = chooseDelimiter(text, newline);
+  // Duplicate names go by position: the splitter renames them only on the text's very first
+  // line (with keyed rows a later column would overwrite an earlier one), and warns on the console.
+  const header = sampleRows.find((row) => !isEmptyRow(row));
+  if (header !== undefined && hasDuplicates(header.map(withoutLeadingMark))) return parseByPosition(text, delimiter, newline);
+
+  const parsed = Papa.parse<Cells>(text, { header: true, dynamicTyping: true, skipEmptyLines: true, delimiter, newline });
   const fields = parsed.meta.fields ?? [];
   if (hasDuplicates(fields)) return parseByPosition(text, delimiter, newline);
   const rows = parsed.data;
@@ -216,8 +224,9 @@ export function parseRunText(text: string): RunPoint[] | null {
   const names = fields.filter((name) => Object.hasOwn(first, name));
   const roles = detectRoles(names, names);
   if (roles === null) return null;
-  return collectPoints(rows, roles, typedOrRetry) ?? collectPoints(
-    Papa.parse<Cells>(text, { header: true, skipEmptyLines: true, delimiter, newline }).data, roles, fromText,
+  return (
+    collectPoints(rows, roles, typedOrRetry) ??
+    collectPoints(Papa.parse<Cells>(text, { header: true, skipEmptyLines: true, delimiter, newline }).data, roles, fromText)
   );
 }
 
