@@ -1,0 +1,38 @@
+#include "lib/startup.hpp"
+
+#include <iostream>
+#include <optional>
+
+#include "lib/app_config.hpp"
+#include "lib/main_window.hpp"
+#include "platform/shell.hpp"
+
+namespace torkvane {
+namespace {
+
+int fail(std::string_view what, const Error& error) {
+  std::cerr << what << ": " << error.message << '\n';
+  return kExitFailedStart;
+}
+
+}  // namespace
+
+int run_program() {
+  const std::unique_ptr<platform::Shell> shell = platform::create_shell();
+
+  std::optional<AppConfig> config;
+  shell->set_startup_hook([&config](platform::Shell& started) { return open_main_window(started, config->main_window); });
+
+  Result<AppConfig> built = build_app_config();
+  if (!built) {
+    return fail("creating the application configuration failed", built.error());
+  }
+  config = std::move(built).value();
+
+  if (Result<void> started = shell->start(config->shell); !started) {
+    return fail("running the application failed", started.error());
+  }
+  return shell->run();
+}
+
+}  // namespace torkvane

@@ -1,0 +1,58 @@
+#include "platform/gtk/document_scheme.hpp"
+
+#include <libsoup/soup.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/gtk/gobject_ptr.hpp"
+#include "platform/shell.hpp"
+#include "store/document_request.hpp"
+
+namespace torkvane::platform::gtk {
+namespace {
+
+struct SoupHeadersDeleter {
+  void operator()(SoupMessageHeaders* headers) const noexcept { soup_message_headers_unref(headers); }
+};
+using SoupHeadersPtr = std::unique_ptr<SoupMessageHeaders, SoupHeadersDeleter>;
+
+std::string scheme_of(std::string_view origin) { return std::string(origin.substr(0, origin.find(':'))); }
+
+// Hands the body to GLib without copying it again: the GBytes owns the vector.
+GBytesPtr take_bytes(std::vector<std::uint8_t>&& body) {
+  auto* owned = new std::vector<std::uint8_t>(std::move(body));
+  return GBytesPtr(g_bytes_new_with_free_func(
+      owned->data(), owned->size(),
+      [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); }, owned));
+}
+
+void answer(WebKitURISchemeRequest* request, gpointer user_data) {
+  const auto& documents = *static_cast<const store::Table*>(user_data);
+  store::Response response = store::answer_request(documents, kPrivateOrigin, webkit_uri_scheme_request_get_uri(request));
+
+  const gsize size = response.body.size();
+  const GBytesPtr bytes = take_bytes(std::move(response.body));
+  const GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
+  const GObjectPtr<WebKitURISchemeResponse> reply(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
+  webkit_uri_scheme_response_set_status(reply.get(), static_cast<guint>(response.status), nullptr);
+  if (!response.content_type.empty()) {
+    webkit_uri_scheme_response_set_content_type(reply.get(), std::string(response.content_type).c_str());
+  }
+  SoupHeadersPtr headers(soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE));
+  soup_message_headers_append(headers.get(), "Access-Control-Allow-Origin", std::string(response.allow_origin).c_str());
+  webkit_uri_scheme_response_set_http_headers(reply.get(), headers.release());  // takes ownership
+  webkit_uri_scheme_request_finish_with_response(request, reply.get());
+}
+
+}  // namespace
+
+void serve_documents(WebKitWebContext* context, const store::Table& documents) {
+  const std::string scheme = scheme_of(kPrivateOrigin);
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), answer, const_cast<store::Table*>(&documents), nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+}
+
+}  // namespace torkvane::platform::gtk
