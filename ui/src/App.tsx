@@ -1,4 +1,19 @@
+import { useRef } from 'react';
+import { ChartPanel } from './workspace/ChartPanel';
+import { Sidebar } from './workspace/Sidebar';
+import { useWorkspace } from './workspace/useWorkspace';
+
 // Composition root: wires the workspace screen to the report export.
 export function App() {
-  return <div className="workspace" />;
+  const workspace = useWorkspace();
+  // The chart card is what the report captures.
+  const chartCardRef = useRef<HTMLDivElement>(null);
+  const onExport = () => {};
+
+  return (
+    <div className="workspace">
+      <Sidebar workspace={workspace} onExport={onExport} />
+      <ChartPanel workspace={workspace} cardRef={chartCardRef} />
+    </div>
+  );
 }
