@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "fixture_documents.hpp"
+#include "store/document_request.hpp"
+
+namespace torkvane::store {
+namespace {
+
+constexpr std::string_view kOrigin = "torkvane://localhost";
+
+struct Case {
+  std::string url;
+  std::string served;
+  std::string content_type;
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << '"' << c.url << '"'; }
+
+class AnswerRequest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(AnswerRequest, ServesTheNamedDocumentOrTheStartDocument) {
+  const Case& c = GetParam();
+  const Response response = answer_request(fixture_documents(), kOrigin, c.url);
+  EXPECT_EQ(response.status, 200);
+  EXPECT_EQ(response.served_path, c.served);
+  EXPECT_EQ(response.content_type, c.content_type);
+  EXPECT_EQ(response.allow_origin, "torkvane://localhost");
+  EXPECT_EQ(response.body, testing::fixture_bytes(c.served));
+}
+
+const std::string kJs = "/assets/index-Ef56Gh78.js";
+const std::string kHtml = "text/html";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AnswerRequest,
+    ::testing::Values(
+        // The bare origin and "/" name the start document.
+        Case{"torkvane://localhost", "/index.html", kHtml},
+        Case{"torkvane://localhost/", "/index.html", kHtml},
+        Case{"torkvane://localhost/index.html", "/index.html", kHtml},
+        // Query and fragment play no part, whichever comes first.
+        Case{"torkvane://localhost/index.html?run=1&x=%zz#chart", "/index.html", kHtml},
+        Case{"torkvane://localhost/index.html#chart?run=1", "/index.html", kHtml},
+        Case{"torkvane://localhost/?run=1", "/index.html", kHtml},
+        Case{"torkvane://localhost#top", "/index.html", kHtml},
+        Case{"torkvane://localhost/assets/index-Ef56Gh78.js?v=2", kJs, "text/javascript"},
+        // Every content type.
+        Case{"torkvane://localhost/assets/index-Ef56Gh78.js", kJs, "text/javascript"},
+        Case{"torkvane://localhost/assets/jspdf.es.min-Zz99Yy88.js", "/assets/jspdf.es.min-Zz99Yy88.js",
+             "text/javascript"},
+        Case{"torkvane://localhost/assets/index-Ab12Cd34.css", "/assets/index-Ab12Cd34.css", "text/css"},
+        Case{"torkvane://localhost/favicon.svg", "/favicon.svg", "image/svg+xml"},
+        Case{"torkvane://localhost/icons.svg", "/icons.svg", "image/svg+xml"},
+        Case{"torkvane://localhost/assets/bytes.bin", "/assets/bytes.bin", "application/octet-stream"},
+        // Percent-encoded paths are decoded before the look-up.
+        Case{"torkvane://localhost/assets%2Findex-Ef56Gh78.js", kJs, "text/javascript"},
+        Case{"torkvane://localhost/assets%2findex-Ef56Gh78.js", kJs, "text/javascript"},
+        Case{"torkvane://localhost/%61ssets/index-Ef56Gh78.js", kJs, "text/javascript"},
+        Case{"torkvane://localhost/docs/%C3%BCber%20name.txt", "/docs/\xc3\xbc" "ber name.txt", "application/octet-stream"},
+        Case{"torkvane://localhost/%2F", "/index.html", kHtml},
+        // Paths match exactly, letter case included; anything else gets the start document.
+        Case{"torkvane://localhost/settings", "/index.html", kHtml},
+        Case{"torkvane://localhost/ASSETS/index-Ef56Gh78.js", "/index.html", kHtml},
+        Case{"torkvane://localhost/assets/INDEX-Ef56Gh78.js", "/index.html", kHtml},
+        Case{"torkvane://localhost/Favicon.svg", "/index.html", kHtml},
+        Case{"torkvane://localhost//index.html", "/index.html", kHtml},
+        Case{"torkvane://localhost/assets/", "/index.html", kHtml},
+        Case{"torkvane://localhost/assets/../favicon.svg", "/index.html", kHtml},
+        Case{"torkvane://localhost/assets/index-Ef56Gh78.js%00", "/index.html", kHtml},
+        // A malformed escape makes the path name no document: the start document.
+        Case{"torkvane://localhost/assets/index-Ef56Gh78.js%", "/index.html", kHtml},
+        Case{"torkvane://localhost/assets/index-Ef56Gh78.js%4", "/index.html", kHtml},
+        Case{"torkvane://localhost/%zzassets/index-Ef56Gh78.js", "/index.html", kHtml},
+        Case{"torkvane://localhost/favicon.svg%G0", "/index.html", kHtml},
+        // Not on the private origin.
+        Case{"", "/index.html", kHtml},
+        Case{"http://localhost/favicon.svg", "/index.html", kHtml},
+        Case{"torkvane://localhost.evil/favicon.svg", "/index.html", kHtml},
+        Case{"torkvane://LOCALHOST/favicon.svg", "/index.html", kHtml}));
+
+TEST(PercentDecode, DecodesEscapesAndRejectsMalformedOnes) {
+  EXPECT_EQ(percent_decode("/a%20b%2Fc%2fd"), "/a b/c/d");
+  EXPECT_EQ(percent_decode("100%25"), "100%");
+  EXPECT_EQ(percent_decode("%00"), std::string(1, '\0'));
+  EXPECT_EQ(percent_decode("plain+text"), "plain+text");
+  for (const char* malformed : {"%", "%4", "a%", "%zz", "%4g", "%g4", "%%41"}) {
+    EXPECT_FALSE(percent_decode(malformed).has_value()) << malformed;
+  }
+}
+
+TEST(AnswerRequestFailures, DamagedStreamIsAServerError) {
+  constexpr std::array<std::uint8_t, 4> kGarbage{0xff, 0xff, 0xff, 0xff};
+  const std::array<Entry, 1> entries{Entry{"/index.html", kGarbage}};
+  constexpr std::array<std::uint16_t, 8> kSlots{1, 1, 1, 1, 1, 1, 1, 1};
+  const Table table{entries, kSlots};
+  const Response response = answer_request(table, kOrigin, "torkvane://localhost/");
+  EXPECT_EQ(response.status, 500);
+  EXPECT_TRUE(response.body.empty());
+  EXPECT_EQ(response.allow_origin, kOrigin);
+}
+
+TEST(AnswerRequestFailures, TableWithoutStartDocumentIsNotFound) {
+  const Table empty{};
+  const Response response = answer_request(empty, kOrigin, "torkvane://localhost/favicon.svg");
+  EXPECT_EQ(response.status, 404);
+  EXPECT_TRUE(response.body.empty());
+}
+
+}  // namespace
+}  // namespace torkvane::store
