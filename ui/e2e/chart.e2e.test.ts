@@ -1,0 +1,238 @@
+import { afterEach, describe, expect, it } from 'vitest';
+import { chooseFile, startProgram, type Program } from './harness';
+
+// The power and torque chart in the real program: fixtures loaded through the
+// file inputs, the chart read back from its SVG, the pointer and keys sent
+// through WebDriver.
+
+const fixture = (name: string) => new URL(`./fixtures/${name}`, import.meta.url).pathname;
+const CHART = '[data-testid="power-torque-chart"]';
+const ANIMATION_SETTLE_MS = 1700;
+
+let program: Program | undefined;
+afterEach(async () => {
+  await program?.close();
+  program = undefined;
+});
+
+async function start(base: string | null, tuning: string[] = []): Promise<WebdriverIO.Browser> {
+  program = await startProgram();
+  const { browser } = program;
+  if (base) await chooseFile(browser, '[data-testid="base-upload-input"]', fixture(base));
+  for (const [i, file] of tuning.entries()) {
+    await browser.$('[data-testid="add-tuning-run"]').click();
+    // Loaded runs hide their upload zone, so the only one left is the new run's.
+    await chooseFile(browser, '[data-testid="tuning-upload-input"]', fixture(file));
+    await browser.waitUntil(async () => (await browser.$$('[data-testid="tuning-count"]').length) === i + 1, {
+      timeout: 10_000,
+      timeoutMsg: `tuning run ${i + 1} did not load`,
+    });
+  }
+  await browser.$(CHART).waitForExist({ timeout: 10_000 });
+  await browser.pause(ANIMATION_SETTLE_MS);
+  return browser;
+}
+
+interface ChartSnapshot {
+  left: number;
+  top: number;
+  width: number;
+  height: number;
+  paths: Record<string, string>;
+  xLabels: { text: string; x: number; left: number; right: number }[];
+  xTickMarks: number[];
+  yLabels: { left: string[]; right: string[] };
+  tooltip: string[] | null;
+  hoverX: number | null;
+  dots: string[];
+  focused: boolean;
+}
+
+function snapshot(browser: WebdriverIO.Browser): Promise<ChartSnapshot> {
+  return browser.execute((selector: string) => {
+    const root = document.querySelector(selector) as HTMLElement;
+    const rect = root.getBoundingClientRect();
+    const paths: Record<string, string> = {};
+    root.querySelectorAll('.chart-series').forEach((g) => {
+      const key = Array.from(g.classList).find((c) => c.startsWith('chart-series--'))!.slice('chart-series--'.length);
+      paths[key] = g.querySelector('path.recharts-line-curve')?.getAttribute('d') ?? '';
+    });
+    const xLabels = Array.from(root.querySelectorAll<SVGTextElement>('.chart-x-label')).map((t) => {
+      const box = t.getBBox();
+      return { text: t.textContent ?? '', x: Number(t.getAttribute('x')), left: box.x, right: box.x + box.width };
+    });
+    const xTickMarks = Array.from(root.querySelectorAll('.recharts-xAxis .recharts-cartesian-axis-tick-line')).map((l) =>
+      Number(l.getAttribute('x1')),
+    );
+    const texts = (cls: string) => Array.from(root.querySelectorAll(cls)).map((t) => t.textContent ?? '');
+    const tooltip = root.querySelector('[data-testid="chart-tooltip"]');
+    const hover = root.querySelector('.chart-hover__line');
+    return {
+      left: rect.left,
+      top: rect.top,
+      width: rect.width,
+      height: rect.height,
+      paths,
+      xLabels,
+      xTickMarks,
+      yLabels: { left: texts('.chart-y-label--left'), right: texts('.chart-y-label--right') },
+      tooltip: tooltip ? Array.from(tooltip.children).map((c) => c.textContent ?? '') : null,
+      hoverX: hover ? Number(hover.getAttribute('x1')) : null,
+      dots: Array.from(root.querySelectorAll('.chart-hover__dot')).map((d) => d.getAttribute('data-key') ?? ''),
+      focused: document.activeElement === root,
+    };
+  }, CHART) as Promise<ChartSnapshot>;
+}
+
+/** Moves the pointer to (x, y) in the chart's own coordinates and waits for the next frame to apply it. */
+async function pointAt(browser: WebdriverIO.Browser, x: number, y: number): Promise<ChartSnapshot> {
+  const { left, top } = await snapshot(browser);
+  await browser
+    .action('pointer', { parameters: { pointerType: 'mouse' } })
+    .move({ x: Math.round(left + x), y: Math.round(top + y), origin: 'viewport' })
+    .perform();
+  await browser.execute(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  return snapshot(browser);
+}
+
+async function press(browser: WebdriverIO.Browser, key: string): Promise<ChartSnapshot> {
+  await browser.keys(key);
+  return snapshot(browser);
+}
+
+/** The points a path passes through: its move-to points and every segment's end point. */
+function pathPoints(d: string): { x: number; y: number; start: boolean }[] {
+  const points: { x: number; y: number; start: boolean }[] = [];
+  for (const [, command, args] of d.matchAll(/([MLCZ])([^MLCZ]*)/g)) {
+    const n = args.split(/[ ,]+/).filter(Boolean).map(Number);
+    if (command === 'Z') continue;
+    points.push({ x: n[n.length - 2], y: n[n.length - 1], start: command === 'M' });
+  }
+  return points;
+}
+
+describe('power and torque chart', () => {
+  it('spreads rows evenly over the plot whatever their rpm', async () => {
+    const browser = await start('chart-spacing.csv');
+    const chart = await snapshot(browser);
+    const { width: W, height: H } = chart;
+    expect(Number.isInteger(W) && Number.isInteger(H)).toBe(true);
+    const xs = pathPoints(chart.paths.oriPower).map((p) => p.x);
+    expect(xs).toEqual([80, 80 + (W - 170) / 2, W - 90]);
+    expect(pathPoints(chart.paths.oriTorque).map((p) => p.x)).toEqual(xs);
+    expect(chart.xLabels.map((l) => l.text)).toEqual(['1000 RPM', '1100 RPM', '1500 RPM']);
+    expect(chart.xTickMarks).toEqual(xs);
+    // Values sit on their axes: 95 PS on 0..100 (step 25), 170 Nm on 0..180 (step 45).
+    expect(chart.yLabels.left).toEqual(['0', '25', '50', '75', '100']);
+    expect(chart.yLabels.right).toEqual(['0', '45', '90', '135', '180']);
+    const last = pathPoints(chart.paths.oriPower)[2];
+    expect(last.y).toBeCloseTo(H - 50 - (95 / 100) * (H - 70), 6);
+    // The curve between the rows is a monotone cubic, not straight lines.
+    expect(chart.paths.oriPower).toContain('C');
+  });
+
+  it('lists every series of a row in the tooltip, sorted by name, at the row nearest the pointer', async () => {
+    const browser = await start('chart-base.csv', ['chart-tuning-1.csv', 'chart-tuning-2.csv']);
+    const { width: W, height: H } = await snapshot(browser);
+    const step = (W - 170) / 10;
+    const mid = 80 + step / 2; // midpoint between rows 0 and 1
+    let chart = await pointAt(browser, Math.floor(mid), H / 2);
+    expect(chart.tooltip?.[0]).toBe('1000');
+    expect(chart.hoverX).toBe(80);
+    chart = await pointAt(browser, Math.ceil(mid + 0.01), H / 2);
+    expect(chart.tooltip?.[0]).toBe('1500');
+    expect(chart.hoverX).toBeCloseTo(80 + step, 6);
+    expect(chart.tooltip?.slice(1)).toEqual([
+      'Ori Nm : 281.1',
+      'Ori PS : 60',
+      'Tuning Run 1 Nm : 323.2',
+      'Tuning Run 1 PS : 69',
+      'Tuning Run 2 Nm : 351.3',
+      'Tuning Run 2 PS : 75',
+    ]);
+    expect(chart.dots).toEqual(['oriPower', 'oriTorque', 'tunedPower_0', 'tunedTorque_0', 'tunedPower_1', 'tunedTorque_1']);
+    // Leaving the plot area hides line, dots and tooltip.
+    chart = await pointAt(browser, 40, H / 2);
+    expect(chart.tooltip).toBeNull();
+    expect(chart.hoverX).toBeNull();
+    expect(chart.dots).toEqual([]);
+  });
+
+  it('breaks the base curve at a row that holds only tuned values', async () => {
+    const browser = await start('chart-gap-base.csv', ['chart-gap-tuning.csv']);
+    const chart = await snapshot(browser);
+    const { width: W, height: H } = chart;
+    // Rows 1000..1800; the base run has no point near 1400 (row 4 of 9).
+    const starts = pathPoints(chart.paths.oriPower).filter((p) => p.start).length;
+    expect(starts).toBe(2);
+    expect(pathPoints(chart.paths.tunedPower_0).filter((p) => p.start).length).toBe(1);
+    const row4 = 80 + (4 * (W - 170)) / 8;
+    const hovered = await pointAt(browser, Math.round(row4), H / 2);
+    expect(hovered.tooltip).toEqual(['1400', 'Tuning Run 1 Nm : 322.5', 'Tuning Run 1 PS : 59.7']);
+    expect(hovered.dots).toEqual(['tunedPower_0', 'tunedTorque_0']);
+  });
+
+  it('stands a single row in the middle with no curve, and shows its dots on hover', async () => {
+    const browser = await start('chart-single.csv');
+    const chart = await snapshot(browser);
+    const { width: W, height: H } = chart;
+    for (const d of [chart.paths.oriPower, chart.paths.oriTorque]) expect(d).not.toMatch(/[LC]/);
+    expect(chart.xLabels.map((l) => [l.text, l.x])).toEqual([['3000 RPM', 80 + (W - 170) / 2]]);
+    const hovered = await pointAt(browser, 100, H / 2);
+    expect(hovered.hoverX).toBe(80 + (W - 170) / 2);
+    expect(hovered.dots).toEqual(['oriPower', 'oriTorque']);
+    expect(hovered.tooltip).toEqual(['3000', 'Ori Nm : 200', 'Ori PS : 100']);
+  });
+
+  it('steps through rows with the keyboard', async () => {
+    const browser = await start('chart-spacing.csv');
+    // The chart follows the export button in the tab order.
+    await browser.execute(() => (document.querySelector('[data-testid="export-button"]') as HTMLElement).focus());
+    let chart = await press(browser, 'Tab');
+    expect(chart.focused).toBe(true);
+    expect(chart.tooltip?.[0]).toBe('1000');
+    expect(chart.hoverX).toBe(80);
+    chart = await press(browser, 'ArrowLeft');
+    expect(chart.tooltip?.[0]).toBe('1000');
+    chart = await press(browser, 'ArrowRight');
+    expect(chart.tooltip?.[0]).toBe('1100');
+    chart = await press(browser, 'ArrowRight');
+    chart = await press(browser, 'ArrowRight');
+    expect(chart.tooltip?.[0]).toBe('1500');
+    chart = await press(browser, 'Enter');
+    expect(chart.tooltip).toBeNull();
+    chart = await press(browser, 'Enter');
+    expect(chart.tooltip?.[0]).toBe('1500');
+    chart = await press(browser, 'Escape');
+    expect(chart.tooltip).toBeNull();
+    chart = await press(browser, 'ArrowRight'); // at the end: nothing changes, still hidden
+    expect(chart.tooltip).toBeNull();
+    chart = await press(browser, 'ArrowLeft');
+    expect(chart.tooltip?.[0]).toBe('1100');
+    expect(chart.dots).toEqual(['oriPower', 'oriTorque']);
+    await browser.execute(() => (document.activeElement as HTMLElement).blur());
+    chart = await snapshot(browser);
+    expect(chart.tooltip).toBeNull();
+  });
+
+  it('thins the rpm labels as the window narrows and keeps the right-most', async () => {
+    const browser = await start('chart-wide.csv');
+    const seen: number[] = [];
+    for (const windowWidth of [1200, 900, 700]) {
+      await browser.setWindowSize(windowWidth, 800);
+      await browser.waitUntil(async () => (await snapshot(browser)).width < windowWidth - 320 - 60, {
+        timeout: 5000,
+      });
+      const chart = await snapshot(browser);
+      const labels = chart.xLabels;
+      seen.push(labels.length);
+      expect(labels.at(-1)?.text).toBe('12000 RPM');
+      expect(labels.at(-1)!.right).toBeLessThanOrEqual(chart.width + 0.5);
+      expect(labels[0].left).toBeGreaterThanOrEqual(-0.5);
+      for (let i = 1; i < labels.length; i++) expect(labels[i].left - labels[i - 1].right).toBeGreaterThanOrEqual(4.5);
+      expect(chart.xTickMarks.length).toBe(labels.length);
+    }
+    expect(seen[1]).toBeLessThan(seen[0]);
+    expect(seen[2]).toBeLessThan(seen[1]);
+  });
+});
