@@ -1,4 +1,5 @@
 import { useRef } from 'react';
+import { useExportPdf } from './export/useExportPdf';
 import { ChartPanel } from './workspace/ChartPanel';
 import { Sidebar } from './workspace/Sidebar';
 import { useWorkspace } from './workspace/useWorkspace';
@@ -8,7 +9,7 @@ export function App() {
   const workspace = useWorkspace();
   // The chart card is what the report captures.
   const chartCardRef = useRef<HTMLDivElement>(null);
-  const onExport = () => {};
+  const onExport = useExportPdf(workspace, chartCardRef);
 
   return (
     <div className="workspace">
