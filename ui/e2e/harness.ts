@@ -1,4 +1,5 @@
 /// <reference lib="dom" />
+/// <reference lib="dom.iterable" />
 // (The DOM library types the functions that run inside the web view.)
 //
 // Starts the real program under WebKitWebDriver and gives tests a WebdriverIO
