@@ -36,10 +36,14 @@ void answer(WebKitURISchemeRequest* request, gpointer user_data) {
   const GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
   const GObjectPtr<WebKitURISchemeResponse> reply(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
   webkit_uri_scheme_response_set_status(reply.get(), static_cast<guint>(response.status), nullptr);
-  if (!response.content_type.empty()) {
-    webkit_uri_scheme_response_set_content_type(reply.get(), std::string(response.content_type).c_str());
-  }
   SoupHeadersPtr headers(soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE));
+  if (!response.content_type.empty()) {
+    // The MIME type drives how WebKit treats the body; the header is what the
+    // page itself sees.
+    const std::string type(response.content_type);
+    webkit_uri_scheme_response_set_content_type(reply.get(), type.c_str());
+    soup_message_headers_append(headers.get(), "Content-Type", type.c_str());
+  }
   soup_message_headers_append(headers.get(), "Access-Control-Allow-Origin", std::string(response.allow_origin).c_str());
   webkit_uri_scheme_response_set_http_headers(reply.get(), headers.release());  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, reply.get());
