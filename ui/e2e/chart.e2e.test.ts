@@ -151,6 +151,21 @@ describe('power and torque chart', () => {
       'Tuning Run 2 PS : 75',
     ]);
     expect(chart.dots).toEqual(['oriPower', 'oriTorque', 'tunedPower_0', 'tunedTorque_0', 'tunedPower_1', 'tunedTorque_1']);
+    // The box glides to its place by the placement rule: right of and below the point, or flipped.
+    const box = await browser.execute(() => {
+      const el = document.querySelector('[data-testid="chart-tooltip"]') as HTMLElement;
+      const style = getComputedStyle(el);
+      return {
+        w: el.offsetWidth,
+        h: el.offsetHeight,
+        transform: el.style.transform,
+        transition: [style.transitionProperty, style.transitionDuration, style.transitionTimingFunction].join(' '),
+      };
+    });
+    const py = H / 2;
+    const top = py + 10 + box.h > H - 50 ? Math.max(py - 10 - box.h, 20) : py + 10;
+    expect(box.transform).toBe(`translate(${80 + step + 10}px, ${top}px)`);
+    expect(box.transition).toBe('transform 0.4s ease');
     // Leaving the plot area hides line, dots and tooltip.
     chart = await pointAt(browser, 40, H / 2);
     expect(chart.tooltip).toBeNull();
@@ -170,6 +185,38 @@ describe('power and torque chart', () => {
     const hovered = await pointAt(browser, Math.round(row4), H / 2);
     expect(hovered.tooltip).toEqual(['1400', 'Tuning Run 1 Nm : 322.5', 'Tuning Run 1 PS : 59.7']);
     expect(hovered.dots).toEqual(['tunedPower_0', 'tunedTorque_0']);
+  });
+
+  it('leaves infinite values out of curves and axes and shows them in the tooltip', async () => {
+    const browser = await start('chart-infinite.csv');
+    // Each bucket takes the first point inside its window, so the rows hold
+    // power 80, 80, ∞, 95, 97 and torque 150, 150, 160, 170, -∞.
+    const chart = await snapshot(browser);
+    const { width: W, height: H } = chart;
+    expect(chart.yLabels.left).toEqual(['0', '25', '50', '75', '100']);
+    expect(chart.yLabels.right).toEqual(['0', '45', '90', '135', '180']);
+    expect(pathPoints(chart.paths.oriPower).filter((p) => p.start).length).toBe(2);
+    expect(pathPoints(chart.paths.oriTorque).map((p) => p.start)).toEqual([true, false, false, false]);
+    for (const d of Object.values(chart.paths)) expect(d).not.toMatch(/NaN|Infinity/);
+    const x = (k: number) => Math.round(80 + (k * (W - 170)) / 4);
+    expect((await pointAt(browser, x(2), H / 2)).tooltip).toEqual(['1200', 'Ori Nm : 160', 'Ori PS : ∞']);
+    expect((await snapshot(browser)).dots).toEqual(['oriTorque']);
+    expect((await pointAt(browser, x(4), H / 2)).tooltip).toEqual(['1400', 'Ori Nm : -∞', 'Ori PS : 97']);
+  });
+
+  it('reveals the curves from the left over 1500 ms', async () => {
+    program = await startProgram();
+    const { browser } = program;
+    await chooseFile(browser, '[data-testid="base-upload-input"]', fixture('chart-spacing.csv'));
+    await browser.$(CHART).waitForExist({ timeout: 10_000 });
+    const dash = () =>
+      browser.execute(
+        () => document.querySelector('.chart-series--oriPower path.recharts-line-curve')?.getAttribute('stroke-dasharray') ?? null,
+      );
+    const early = await dash();
+    expect(early).toMatch(/^[\d.]+px [\d.]+px$/);
+    await browser.pause(ANIMATION_SETTLE_MS);
+    expect(await dash()).toBeNull();
   });
 
   it('stands a single row in the middle with no curve, and shows its dots on hover', async () => {
