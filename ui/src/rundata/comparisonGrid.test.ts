@@ -152,6 +152,7 @@ describe('binary search against the plain scan', () => {
       const rpm =
         roll < 0.05 ? Infinity
         : roll < 0.25 ? Math.round((start + next() * spread * 10) / 50) * 50 + [0, -1e-9, 1e-9][Math.floor(next() * 3)]
+        : roll < 0.5 ? start + next() ** 6 * spread * 10 // bunched at the low end
         : start + next() * spread * 10;
       const torque = next() < 0.2 ? 0 : Math.round(next() * 300);
       points.push({ rpm, torque, power: Math.round(next() * 200) });

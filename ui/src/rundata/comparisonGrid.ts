@@ -59,35 +59,56 @@ function makeRow(bucket: number, base: RunPoint | undefined, tuned: (RunPoint | 
 
 /**
  * First index in [from, run.length) whose point satisfies `pred`, where `pred` is false up to
- * some index and true from there on. Gallops from `from`, so a hit near the start is cheap.
+ * some index and true from there on; `target` is the speed where it turns true, used only as a
+ * guide. Speeds of a run rise about evenly, so interpolating between the known ends lands next
+ * to the answer in a few probes; a probe that fails to halve the range is followed by a plain
+ * halving, which bounds the worst case at twice a binary search.
  */
-function firstFrom(run: RunPoint[], from: number, pred: (p: RunPoint) => boolean): number {
-  let lo = from;
-  let step = 1;
-  let hi = from;
-  while (hi < run.length && !pred(run[hi])) {
-    lo = hi + 1;
-    hi = from + step;
-    step *= 2;
-  }
-  if (hi > run.length) hi = run.length;
+function firstFrom(run: RunPoint[], from: number, target: number, pred: (p: RunPoint) => boolean): number {
+  if (from >= run.length || pred(run[from])) return from;
+  let lo = from + 1; // run[lo - 1] is known to fail
+  let hi = run.length; // run[hi] is known to pass, or hi is the end
+  let halve = false;
   while (lo < hi) {
-    const mid = (lo + hi) >>> 1;
+    let mid = (lo + hi) >>> 1;
+    if (!halve) {
+      const below = run[lo - 1].rpm;
+      const top = Math.min(hi, run.length - 1);
+      const span = run[top].rpm - below;
+      const guess = lo - 1 + Math.ceil(((target - below) / span) * (top - lo + 1));
+      if (Number.isFinite(guess)) mid = Math.min(Math.max(guess, lo), hi - 1);
+    }
+    const size = hi - lo;
     if (pred(run[mid])) hi = mid;
     else lo = mid + 1;
+    halve = !halve && hi - lo > size / 2;
   }
   return lo;
 }
 
-/** The distinct finite buckets of one sorted run, ascending; one gallop per bucket. */
-function runBuckets(run: RunPoint[], out: number[]): void {
+/** A sorted run's distinct finite buckets, ascending, each with the index of its first point. */
+interface RunBuckets {
+  buckets: number[];
+  /** `starts[j]` is the first point of `buckets[j]`; one more entry marks where they end. */
+  starts: number[];
+}
+
+/** One search per bucket, so the cost follows the buckets, not the points. */
+function runBuckets(run: RunPoint[]): RunBuckets {
+  const buckets: number[] = [];
+  const starts: number[] = [];
   let i = 0;
   while (i < run.length) {
     const bucket = bucketOf(run[i].rpm);
-    if (Number.isNaN(bucket) || bucket === Infinity) return;
-    if (bucket !== -Infinity) out.push(bucket);
-    i = firstFrom(run, i + 1, (p) => !(bucketOf(p.rpm) <= bucket));
+    if (Number.isNaN(bucket) || bucket === Infinity) break;
+    if (bucket !== -Infinity) {
+      buckets.push(bucket);
+      starts.push(i);
+    }
+    i = firstFrom(run, i + 1, bucket + BUCKET_WIDTH / 2, (p) => !(bucketOf(p.rpm) <= bucket));
   }
+  starts.push(i);
+  return { buckets, starts };
 }
 
 /**
@@ -95,27 +116,35 @@ function runBuckets(run: RunPoint[], out: number[]): void {
  * by ascending rpm (equal speeds in file order), as the run file reader delivers them; the
  * tuning run at position i fills the fields with suffix i.
  *
- * The work follows the number of buckets, not of points: buckets and matches are found by
- * binary search in the sorted runs.
+ * The work follows the number of buckets, not of points: each run's buckets are found by
+ * search in the sorted points, and a bucket's match starts where the bucket below its window
+ * begins, which is usually the match itself.
  */
 export function buildComparisonGrid(baseRun: RunPoint[], tuningRuns: RunPoint[][]): GridRow[] {
   if (!hasPoints(baseRun, tuningRuns)) return [];
 
   const runs = [baseRun, ...tuningRuns];
-  const all: number[] = [];
-  for (const run of runs) runBuckets(run, all);
-  all.sort((a, b) => a - b);
+  const indexes = runs.map(runBuckets);
+  const all = indexes.flatMap((index) => index.buckets).sort((a, b) => a - b);
 
   const cursors = new Array<number>(runs.length).fill(0);
+  const next = new Array<number>(runs.length).fill(0);
   const grid: GridRow[] = [];
   let previous = NaN;
   for (const bucket of all) {
     if (bucket === previous) continue;
     previous = bucket;
     const matches = runs.map((run, r) => {
+      // Every point before the run's first bucket at or above bucket - 100 lies below
+      // bucket - 150, so the search can start there (while bucket - 100 is exact).
+      const { buckets, starts } = indexes[r];
+      let j = next[r];
+      while (j < buckets.length && buckets[j] < bucket - BUCKET_WIDTH) j++;
+      next[r] = j;
+      const from = Math.abs(bucket) < EXACT_LIMIT ? Math.max(cursors[r], starts[j]) : cursors[r];
       // The first point whose offset from the bucket is above -150; rounding of the
       // subtraction is monotone, so this predicate splits the sorted run in two.
-      const at = firstFrom(run, cursors[r], (p) => p.rpm - bucket > -WINDOW_HALF_WIDTH);
+      const at = firstFrom(run, from, bucket - WINDOW_HALF_WIDTH, (p) => p.rpm - bucket > -WINDOW_HALF_WIDTH);
       cursors[r] = at;
       return at < run.length && inWindow(run[at].rpm, bucket) ? run[at] : undefined;
     });

@@ -1,0 +1,16 @@
+// Runs the run-data benchmark with the web document's own TypeScript tool chain:
+//   node bench/rundata/run.mjs [reader] [grid] [rename]
+// Needs ui/node_modules (npm ci in ui/). Prints figures only; nothing is asserted.
+import { createRequire } from 'node:module';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+const ui = fileURLToPath(new URL('../../ui/', import.meta.url));
+const fromUi = createRequire(`${ui}package.json`);
+const vite = await import(pathToFileURL(fromUi.resolve('vite')).href);
+const Papa = fromUi('papaparse');
+const { module } = await vite.runnerImport(fileURLToPath(new URL('./rundataBench.ts', import.meta.url)), {
+  configFile: false,
+  root: ui,
+  logLevel: 'error',
+});
+module.main((text, config) => Papa.parse(text, config), process.argv.slice(2));
