@@ -27,7 +27,7 @@ export function WeightField({ id, weight, onChange }: WeightFieldProps) {
     if (input.validity.badInput) return;
     const text = input.value;
     onChange(text);
-    // An emptied field means 0, and shows it at once (also when the weight was already 0).
+    // An emptied field means 0 and shows it at once (also when the weight was already 0).
     if (text === '') input.value = '0';
   };
 
