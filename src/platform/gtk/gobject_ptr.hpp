@@ -57,6 +57,9 @@ struct BytesDeleter {
 struct CharDeleter {
   void operator()(gchar* text) const noexcept { g_free(text); }
 };
+struct DirDeleter {
+  void operator()(GDir* dir) const noexcept { g_dir_close(dir); }
+};
 struct StringListDeleter {
   void operator()(GSList* list) const noexcept { g_slist_free_full(list, g_free); }
 };
@@ -65,7 +68,8 @@ struct StringListDeleter {
 using GErrorPtr = std::unique_ptr<GError, detail::ErrorDeleter>;
 using GBytesPtr = std::unique_ptr<GBytes, detail::BytesDeleter>;
 using GCharPtr = std::unique_ptr<gchar, detail::CharDeleter>;
-using GStringListPtr = std::unique_ptr<GSList, detail::StringListDeleter>;
+using GStringListPtr = std::unique_ptr<GSList, detail::StringListDeleter>;  // of g_free'd strings
+using GDirPtr = std::unique_ptr<GDir, detail::DirDeleter>;
 
 // Fills a GErrorPtr through a GError** out-parameter:
 //   GErrorPtr error; call(..., ErrorOut(error));

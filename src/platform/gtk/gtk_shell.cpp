@@ -9,6 +9,7 @@
 #include "platform/gtk/downloads.hpp"
 #include "platform/gtk/file_chooser.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
+#include "platform/gtk/renderer_workaround.hpp"
 #include "platform/shell.hpp"
 
 #ifndef TORKVANE_AUTOMATION
@@ -59,6 +60,7 @@ class GtkShell final : public Shell {
     // can match the window.
     g_set_prgname(config_.identifier.c_str());
     g_set_application_name(config_.product_name.c_str());
+    avoid_dmabuf_renderer_without_gpu();
     if (gtk_init_check(nullptr, nullptr) == FALSE) {
       return Error{"failed to initialize GTK: cannot open display"};
     }
@@ -71,6 +73,8 @@ class GtkShell final : public Shell {
     if (!context_) {
       return Error{"failed to create the web context"};
     }
+    // One document, no navigation: no page or memory caches to keep.
+    webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     serve_documents(context_.get(), *config_.documents);
     save_downloads_to_download_folder(context_.get());
     allow_automation();

@@ -1,0 +1,266 @@
+#!/usr/bin/env python3
+"""Start-up and memory of Torkvane beside Chromium in app mode, in the same run.
+
+For each program and run: the time from process start to the first frame in
+which the window's client area shows the drawn workspace, and the peak PSS of
+the whole process tree (sum of /proc/<pid>/smaps_rollup) from start until
+SETTLE seconds after that frame. Chromium opens the same built web document
+from a static server on 127.0.0.1. Both are detected by the same screen test.
+
+usage: DISPLAY=:N startup_bench.py --binary build/torkvane --dist build/ui-dist [--runs 7]
+
+Needs an X server with a window manager, chromium, xdotool and wmctrl.
+"""
+
+import argparse
+import ctypes
+import functools
+import http.server
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+SETTLE = 3.0          # seconds of PSS sampling after the first paint
+TIMEOUT = 60.0        # give up on a start after this long
+PAGE_BACKGROUND = (0x05, 0x05, 0x05)
+
+
+# --- Screen capture through Xlib (fast enough to poll every few ms) ------------
+
+class XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int)]
+
+
+class Screen:
+    def __init__(self):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XGetImage.restype = ctypes.POINTER(XImage)
+        self.x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                       ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.x11.XDestroyImage = self.x11.XDestroyImage if hasattr(self.x11, "XDestroyImage") else None
+        self.x11.XFree.argtypes = [ctypes.c_void_p]
+        self.x11.XSetErrorHandler.restype = ctypes.c_void_p
+        self.display = self.x11.XOpenDisplay(None)
+        if not self.display:
+            sys.exit("cannot open the X display")
+        # A window that vanishes between search and capture must not end the benchmark.
+        self._handler = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
+        self.x11.XSetErrorHandler(self._handler)
+
+    def sample(self, window, width, height, step=6):
+        """Pixels of the window's client area on a grid, as (r, g, b) tuples, or None."""
+        image = self.x11.XGetImage(self.display, window, 0, 0, width, height, 0xFFFFFFFF, 2)  # ZPixmap
+        if not image:
+            return None
+        try:
+            img = image.contents
+            if img.bits_per_pixel != 32:
+                return None
+            raw = ctypes.string_at(img.data, img.bytes_per_line * img.height)
+            pixels = []
+            for y in range(0, img.height, step):
+                row = y * img.bytes_per_line
+                for x in range(0, img.width, step):
+                    b, g, r = raw[row + 4 * x], raw[row + 4 * x + 1], raw[row + 4 * x + 2]
+                    pixels.append((r, g, b))
+            return pixels
+        finally:
+            self.x11.XFree(image.contents.data)
+            self.x11.XFree(ctypes.cast(image, ctypes.c_void_p))
+
+
+def workspace_drawn(pixels):
+    """The page's dark background dominates and content is drawn on it."""
+    if not pixels:
+        return False
+    counts = {}
+    for p in pixels:
+        counts[p] = counts.get(p, 0) + 1
+    dominant, most = max(counts.items(), key=lambda item: item[1])
+    dark = all(abs(c - ref) <= 0x20 for c, ref in zip(dominant, PAGE_BACKGROUND))
+    return dark and len(counts) > 16 and most / len(pixels) < 0.99
+
+
+# --- Processes ------------------------------------------------------------------
+
+def process_tree(root):
+    children = {}
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open(f"/proc/{name}/stat") as f:
+                stat = f.read()
+        except OSError:
+            continue
+        ppid = int(stat[stat.rindex(")") + 2:].split()[1])
+        children.setdefault(ppid, []).append(int(name))
+    tree, i = [root], 0
+    while i < len(tree):
+        tree.extend(children.get(tree[i], []))
+        i += 1
+    return tree
+
+
+def tree_pss_kib(root):
+    total = 0
+    for pid in process_tree(root):
+        try:
+            with open(f"/proc/{pid}/smaps_rollup") as f:
+                for line in f:
+                    if line.startswith("Pss:"):
+                        total += int(line.split()[1])
+                        break
+        except OSError:
+            pass
+    return total
+
+
+def visible_windows(pid):
+    try:
+        out = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid), "--name", "."],
+                             capture_output=True, text=True, timeout=5).stdout
+    except subprocess.TimeoutExpired:
+        return []
+    return [int(w) for w in out.split()]
+
+
+def window_size(window):
+    out = subprocess.run(["xwininfo", "-id", str(window)], capture_output=True, text=True).stdout
+    fields = dict(line.strip().split(":", 1) for line in out.splitlines() if ":" in line)
+    try:
+        return int(fields["Width"]), int(fields["Height"])
+    except (KeyError, ValueError):
+        return None
+
+
+def measure(screen, argv, env):
+    """(ms to first paint, peak PSS in KiB) of one start."""
+    start = time.monotonic()
+    child = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                             start_new_session=True)
+    peak, painted, window, size = 0, None, None, None
+    last_pss = 0.0
+    try:
+        while time.monotonic() - start < TIMEOUT:
+            now = time.monotonic()
+            if painted is None:
+                if window is None:
+                    windows = visible_windows(child.pid)
+                    for w in windows:
+                        s = window_size(w)
+                        if s and s[0] >= 400 and s[1] >= 300:
+                            window, size = w, s
+                if window is not None and workspace_drawn(screen.sample(window, *size)):
+                    painted = (time.monotonic() - start) * 1000
+            if now - last_pss >= 0.1:
+                peak = max(peak, tree_pss_kib(child.pid))
+                last_pss = now
+            if painted is not None and now - start > painted / 1000 + SETTLE:
+                break
+            time.sleep(0.004)
+        peak = max(peak, tree_pss_kib(child.pid))
+    finally:
+        try:
+            os.killpg(child.pid, signal.SIGTERM)
+            child.wait(timeout=10)
+        except (ProcessLookupError, subprocess.TimeoutExpired):
+            os.killpg(child.pid, signal.SIGKILL)
+            child.wait()
+    if painted is None:
+        raise RuntimeError(f"{argv[0]} drew no workspace within {TIMEOUT} s")
+    return painted, peak
+
+
+def serve(folder):
+    class QuietHandler(http.server.SimpleHTTPRequestHandler):
+        def log_message(self, *args):
+            pass
+
+    handler = functools.partial(QuietHandler, directory=folder)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def isolated_env(home):
+    env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_") or k == "XDG_RUNTIME_DIR"}
+    env.update(HOME=home, XDG_CONFIG_HOME=f"{home}/.config", XDG_CACHE_HOME=f"{home}/.cache",
+               XDG_DATA_HOME=f"{home}/.local/share", NO_AT_BRIDGE="1")
+    return env
+
+
+def stripped_size(binary):
+    with tempfile.TemporaryDirectory() as tmp:
+        copy = os.path.join(tmp, "torkvane")
+        subprocess.run(["strip", "-o", copy, binary], check=True)
+        return os.path.getsize(copy)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--binary", required=True, help="the torkvane executable (a normal build)")
+    parser.add_argument("--dist", required=True, help="the built web document it was built from")
+    parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--chromium", default="chromium")
+    args = parser.parse_args()
+    if not os.environ.get("DISPLAY"):
+        sys.exit("DISPLAY must name an X server with a window manager")
+
+    screen = Screen()
+    server = serve(os.path.abspath(args.dist))
+    url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+    results = {"Torkvane": [], "Chromium --app": []}
+
+    def run_torkvane():
+        with tempfile.TemporaryDirectory() as home:
+            return measure(screen, [os.path.abspath(args.binary)], isolated_env(home))
+
+    def run_chromium():
+        with tempfile.TemporaryDirectory() as home:
+            argv = [args.chromium, f"--app={url}", f"--user-data-dir={home}/profile", "--window-size=1200,800",
+                    "--no-first-run", "--no-default-browser-check", "--password-store=basic",
+                    "--disable-background-networking", "--disable-component-update"]
+            if os.geteuid() == 0:
+                argv.append("--no-sandbox")  # Chromium refuses to start as root otherwise
+            return measure(screen, argv, isolated_env(home))
+
+    # One unmeasured start of each warms the file cache for both alike.
+    run_torkvane()
+    run_chromium()
+    for i in range(args.runs):
+        for name, run in (("Torkvane", run_torkvane), ("Chromium --app", run_chromium)):
+            paint, pss = run()
+            results[name].append((paint, pss))
+            print(f"run {i + 1}: {name:15} first paint {paint:7.0f} ms   peak PSS {pss / 1024:7.1f} MiB", flush=True)
+    server.shutdown()
+
+    def median(name, index):
+        return statistics.median(r[index] for r in results[name])
+
+    paint_ratio = median("Torkvane", 0) / median("Chromium --app", 0)
+    pss_ratio = median("Torkvane", 1) / median("Chromium --app", 1)
+    size = stripped_size(args.binary)
+    print()
+    print(f"{'median of ' + str(args.runs) + ' runs':24} {'Torkvane':>12} {'Chromium --app':>15} {'ratio':>7} {'target':>8}")
+    print(f"{'first paint':24} {median('Torkvane', 0):9.0f} ms {median('Chromium --app', 0):12.0f} ms "
+          f"{paint_ratio:7.2f} {'<= 0.60':>8}  {'ok' if paint_ratio <= 0.6 else 'MISSED'}")
+    print(f"{'peak PSS of the tree':24} {median('Torkvane', 1) / 1024:8.1f} MiB {median('Chromium --app', 1) / 1024:11.1f} MiB "
+          f"{pss_ratio:7.2f} {'<= 0.70':>8}  {'ok' if pss_ratio <= 0.7 else 'MISSED'}")
+    print(f"{'stripped executable':24} {size / 1e6:9.2f} MB {'':>15} {'':>7} {'<= 3 MB':>8}  "
+          f"{'ok' if size <= 3e6 else 'MISSED'}")
+
+
+if __name__ == "__main__":
+    main()
