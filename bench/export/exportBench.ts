@@ -1,0 +1,193 @@
+/// <reference lib="dom" />
+// Times the PDF export from the press to the file saved in the download folder,
+// split into its steps, for the first export and for later ones. Beside it, in the
+// same program run, the same work done the other way: the capture encoded as a
+// PNG and decoded again by the PDF writer. Rounds alternate between the two ways.
+import { existsSync, statSync } from 'node:fs';
+import { join } from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { chooseFile, startProgram } from '../../ui/e2e/harness';
+
+const LATER_ROUNDS = 7;
+const TARGET_RATIO = 0.6;
+const STRUCTURE_ALLOWANCE = 16 * 1024;
+const STEPS = ['load', 'capture', 'encode', 'image', 'write', 'handover'] as const;
+type Step = (typeof STEPS)[number];
+
+interface Timing {
+  total: number;
+  steps: Partial<Record<Step | 'saving', number>>;
+}
+
+const fixture = (name: string) => new URL(`../../ui/e2e/fixtures/${name}`, import.meta.url).pathname;
+const BUTTON = '[data-testid="export-button"]';
+
+async function waitSaved(dir: string, name: string, timeoutMs = 60_000): Promise<number> {
+  const path = join(dir, name);
+  const deadline = performance.now() + timeoutMs;
+  while (performance.now() < deadline) {
+    if (existsSync(path) && !existsSync(`${path}.wkdownload`)) return performance.now();
+    await sleep(2);
+  }
+  throw new Error(`${name} was not saved`);
+}
+
+/** Presses the export button and times it until `name` is saved. */
+async function productExport(browser: WebdriverIO.Browser, dir: string, name: string): Promise<Timing> {
+  await browser.execute(() => performance.clearMeasures());
+  const start = performance.now();
+  await browser.execute((selector: string) => document.querySelector<HTMLButtonElement>(selector)!.click(), BUTTON);
+  const saved = await waitSaved(dir, name);
+  await browser.waitUntil(() =>
+    browser.execute((selector: string) => !document.querySelector<HTMLButtonElement>(selector)!.disabled, BUTTON),
+  );
+  const measures = await browser.execute(() =>
+    performance.getEntriesByType('measure').map((m) => [m.name, m.duration, m.startTime + m.duration] as const),
+  );
+  const steps: Timing['steps'] = {};
+  for (const [measure, duration] of measures) steps[measure.replace('export:', '') as Step] = duration;
+  const total = saved - start;
+  const inPage = Object.values(steps).reduce((a, b) => a + (b ?? 0), 0);
+  steps.saving = total - inPage;
+  return { total, steps };
+}
+
+/** The same export with the capture passed through PNG, handed over as `name`. */
+async function pngPathExport(
+  browser: WebdriverIO.Browser,
+  dir: string,
+  name: string,
+  urls: { renderer: string; writer: string },
+): Promise<Timing> {
+  const start = performance.now();
+  const steps = (await browser.executeAsync(
+    (urls: { renderer: string; writer: string }, name: string, done: (r: unknown) => void) => {
+      const run = async () => {
+        const steps: Record<string, number> = {};
+        let t = performance.now();
+        const lap = (step: string) => {
+          const now = performance.now();
+          steps[step] = now - t;
+          t = now;
+        };
+        // Built from text, so that the bench's own module loader leaves it alone.
+        const importModule = new Function('url', 'return import(url)') as (url: string) => Promise<any>;
+        const domToImage = (await importModule(urls.renderer)).default;
+        const { jsPDF } = await importModule(urls.writer);
+        lap('load');
+        const card = document.querySelector<HTMLElement>('[data-testid="chart-card"]')!;
+        const { width, height } = card.getBoundingClientRect();
+        const canvas: HTMLCanvasElement = await domToImage.toCanvas(card, {
+          width,
+          height,
+          scale: 2,
+          bgcolor: '#050505',
+          style: { boxShadow: 'none' },
+          disableEmbedFonts: true,
+          disableInlineImages: true,
+        });
+        lap('capture');
+        const png = canvas.toDataURL('image/png');
+        lap('encode');
+        const doc = new jsPDF({ orientation: 'landscape', unit: 'mm', format: 'a4' });
+        doc.addImage(png, 'PNG', 0, 0, 297, 210, 'card', 'NONE');
+        lap('image');
+        const bytes: ArrayBuffer = doc.output('arraybuffer');
+        lap('write');
+        const url = URL.createObjectURL(new Blob([bytes], { type: 'application/pdf' }));
+        const link = document.createElement('a');
+        link.href = url;
+        link.download = name;
+        setTimeout(() => link.click(), 0);
+        setTimeout(() => URL.revokeObjectURL(url), 40_000);
+        lap('handover');
+        return steps;
+      };
+      run().then(done, (e: unknown) => done({ error: String(e) }));
+    },
+    urls,
+    name,
+  )) as Record<string, number> | { error: string };
+  if ('error' in steps) throw new Error(String(steps.error));
+  const saved = await waitSaved(dir, name);
+  const total = saved - start;
+  const inPage = Object.values(steps).reduce((a, b) => a + (b ?? 0), 0);
+  return { total, steps: { ...steps, saving: total - inPage } };
+}
+
+const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+function medianTiming(timings: Timing[]): Timing {
+  const steps: Timing['steps'] = {};
+  for (const step of [...STEPS, 'saving'] as const) {
+    const values = timings.map((t) => t.steps[step]).filter((v): v is number => v !== undefined);
+    if (values.length) steps[step] = median(values);
+  }
+  return { total: median(timings.map((t) => t.total)), steps };
+}
+
+function printRow(label: string, timing: Timing): void {
+  const cell = (v: number | undefined) => (v === undefined ? '      –' : v.toFixed(0).padStart(7));
+  const cells = [...STEPS, 'saving'].map((s) => cell(timing.steps[s as Step]));
+  console.log(`${label.padEnd(30)}${cells.join('')}${cell(timing.total)} ms`);
+}
+
+export async function main(): Promise<void> {
+  const program = await startProgram();
+  const { browser, downloadDir } = program;
+  try {
+    await chooseFile(browser, '[data-testid="base-upload-input"]', fixture('export-base.csv'));
+    await (await browser.$('[data-testid="add-tuning-run"]')).click();
+    await chooseFile(browser, '[data-testid="tuning-upload-input"]', fixture('export-tuning.csv'));
+    await browser.waitUntil(() =>
+      browser.execute((selector: string) => !document.querySelector<HTMLButtonElement>(selector)!.disabled, BUTTON),
+    );
+    await sleep(2000); // the curves finish drawing in
+
+    const card = await browser.execute(() => {
+      const box = document.querySelector('[data-testid="chart-card"]')!.getBoundingClientRect();
+      return { width: box.width, height: box.height };
+    });
+    const first = await productExport(browser, downloadDir, 'Mein_Fahrzeug_Dyno.pdf');
+    const fileSize = statSync(join(downloadDir, 'Mein_Fahrzeug_Dyno.pdf')).size;
+
+    // The engines the first export loaded, under their build-tagged names.
+    const urls = await browser.execute(async () => {
+      const writer = document.querySelector<HTMLLinkElement>('link[rel="modulepreload"][href*="jspdf"]')!.href;
+      const main = document.querySelector<HTMLScriptElement>('script[type="module"]')!.src;
+      const source = await (await fetch(main)).text();
+      const renderer = /dom-to-image-more\.min-[\w-]{8}\.js/.exec(source)![0];
+      return { writer, renderer: new URL(`/assets/${renderer}`, main).href };
+    });
+
+    const raw: Timing[] = [];
+    const png: Timing[] = [];
+    for (let round = 1; round <= LATER_ROUNDS; round++) {
+      raw.push(await productExport(browser, downloadDir, `Mein_Fahrzeug_Dyno (${round}).pdf`));
+      await sleep(300);
+      png.push(await pngPathExport(browser, downloadDir, `png-path-${round}.pdf`, urls));
+      await sleep(300);
+    }
+    const pngFirst = png[0];
+    const later = medianTiming(raw);
+    const pngLater = medianTiming(png.slice(1));
+
+    console.log(`PDF export, chart card ${card.width} × ${card.height} CSS px, raster ${Math.floor(2 * card.width)} × ${Math.floor(2 * card.height)}`);
+    console.log(`${''.padEnd(30)}${[...STEPS, 'saving', 'total'].map((s) => s.padStart(7)).join('')}`);
+    printRow('raw pixels, first export', first);
+    printRow(`raw pixels, later (median ${raw.length})`, later);
+    printRow('through PNG, first in page', pngFirst);
+    printRow(`through PNG, later (median ${png.length - 1})`, pngLater);
+    const ratio = later.total / pngLater.total;
+    console.log(
+      `later export / PNG path: ${ratio.toFixed(2)}   target ≤ ${TARGET_RATIO.toFixed(2)}   ${ratio <= TARGET_RATIO ? 'met' : 'NOT met'}`,
+    );
+    const floor = 3 * Math.floor(2 * card.width) * Math.floor(2 * card.height);
+    const extra = fileSize - floor;
+    console.log(
+      `file size ${fileSize} B   floor 3 × W × H = ${floor} B   structure ${extra} B   allowance ${STRUCTURE_ALLOWANCE} B   ${extra <= STRUCTURE_ALLOWANCE ? 'met' : 'NOT met'}`,
+    );
+  } finally {
+    await program.close();
+  }
+}
