@@ -285,6 +285,29 @@ describe('PDF export', () => {
     await (await browser.$('[data-testid="tab-dataRuns"]')).click();
   });
 
+  it('makes a raster of twice the card size, truncated to whole pixels', async () => {
+    await setVehicleName(browser, 'Bruchteil');
+    const box = await browser.execute(() => {
+      const card = document.querySelector<HTMLElement>('[data-testid="chart-card"]')!;
+      Object.assign(card.style, { flex: '0 0 auto', width: '400.75px', height: '300.25px' });
+      const { width, height } = card.getBoundingClientRect();
+      return { width, height };
+    });
+    expect(box).toEqual({ width: 400.75, height: 300.25 });
+    await (await browser.$(EXPORT_BUTTON)).click();
+    const path = await waitForDownload(program.downloadDir, 'Bruchteil_Dyno.pdf');
+    await waitForIdleButton(browser);
+    const facts = reportPdfFacts(new Uint8Array(readFileSync(path)));
+    expect([facts.image.width, facts.image.height]).toEqual([801, 600]);
+    expect(sample(facts, 0, 0)).toEqual([5, 5, 5]);
+    await browser.execute(() => {
+      const card = document.querySelector<HTMLElement>('[data-testid="chart-card"]')!;
+      card.style.removeProperty('flex');
+      card.style.removeProperty('width');
+      card.style.removeProperty('height');
+    });
+  });
+
   it('reports a failed capture in the message box, hands over no file and can export again', async () => {
     await setVehicleName(browser, 'Fehlerfall');
     const before = downloads(program.downloadDir);
@@ -314,5 +337,29 @@ describe('PDF export', () => {
     await browser.execute(() => (window as unknown as { restoreCanvas: () => void }).restoreCanvas());
     await (await browser.$(EXPORT_BUTTON)).click();
     await waitForDownload(program.downloadDir, 'Fehlerfall_Dyno.pdf');
+  });
+});
+
+describe('PDF export on a display scaled to 200 %', () => {
+  let program: Program;
+  beforeAll(async () => {
+    program = await startProgram({ env: { GDK_SCALE: '2' } });
+  });
+  afterAll(async () => {
+    await program?.close();
+  });
+
+  it('makes the same raster for the same card size in CSS pixels', async () => {
+    const { browser } = program;
+    expect(await browser.execute(() => window.devicePixelRatio)).toBe(2);
+    await loadRuns(browser);
+    const box = await browser.execute(() => {
+      const { width, height } = document.querySelector('[data-testid="chart-card"]')!.getBoundingClientRect();
+      return { width, height };
+    });
+    await (await browser.$(EXPORT_BUTTON)).click();
+    const path = await waitForDownload(program.downloadDir, 'Mein_Fahrzeug_Dyno.pdf');
+    const facts = reportPdfFacts(new Uint8Array(readFileSync(path)));
+    expect([facts.image.width, facts.image.height]).toEqual([Math.floor(2 * box.width), Math.floor(2 * box.height)]);
   });
 });
