@@ -1,9 +1,20 @@
+import { mkdirSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { acceptAlert, alertText, chooseFile, startProgram, type Program } from './harness';
 
 // The workspace screen in the real program: the sidebar's controls, the chart
 // panel's header and card, the window's geometry and the theme's styles, all
 // read back from the live document through WebDriver.
+
+/**
+ * One shader cache for every start, outside the throw-away HOME: the software renderer
+ * then draws its first frames at once, and nothing writes into HOME while it is removed.
+ */
+const SHADER_CACHE = join(tmpdir(), 'torkvane-e2e-shader-cache');
+mkdirSync(SHADER_CACHE, { recursive: true });
+const start = () => startProgram({ env: { MESA_SHADER_CACHE_DIR: SHADER_CACHE } });
 
 const fixture = (name: string) => new URL(`./fixtures/${name}`, import.meta.url).pathname;
 const byTestId = (id: string) => `[data-testid="${id}"]`;
@@ -141,7 +152,7 @@ describe('workspace at start', () => {
   let program: Program;
   let browser: WebdriverIO.Browser;
   beforeAll(async () => {
-    program = await startProgram();
+    program = await start();
     browser = program.browser;
   });
   afterAll(async () => {
@@ -271,7 +282,7 @@ describe('base run', () => {
   let program: Program;
   let browser: WebdriverIO.Browser;
   beforeAll(async () => {
-    program = await startProgram();
+    program = await start();
     browser = program.browser;
   });
   afterAll(async () => {
@@ -313,7 +324,7 @@ describe('tuning runs', () => {
   let browser: WebdriverIO.Browser;
   let ids: string[];
   beforeAll(async () => {
-    program = await startProgram();
+    program = await start();
     browser = program.browser;
   });
   afterAll(async () => {
@@ -418,7 +429,7 @@ describe('settings', () => {
   const NAME = byTestId('vehicle-name-field');
   const WEIGHT = byTestId('weight-field');
   beforeAll(async () => {
-    program = await startProgram();
+    program = await start();
     browser = program.browser;
     await browser.$(byTestId('tab-settings')).click();
     await browser.$(WEIGHT).waitForExist({ timeout: 10_000 });
