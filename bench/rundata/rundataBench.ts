@@ -57,27 +57,33 @@ function time(reps: number, work: () => unknown): number {
 const ms = (t: number) => (t < 1 ? t.toFixed(3) : t < 100 ? t.toFixed(2) : t.toFixed(0)).padStart(9);
 
 /** `Papa.parse` on text, handed in by the runner (the bench folder has no packages of its own). */
-export type ParseText = (text: string, config: { header: true; dynamicTyping: true; skipEmptyLines: true }) => unknown;
+export type ParseText = (text: string, config: Record<string, unknown>) => unknown;
 
 function benchReader(papaParse: ParseText): void {
   const text = runFileText(FILE_ROWS);
   const megabytes = text.length / 1e6;
-  const settings = { header: true, dynamicTyping: true, skipEmptyLines: true } as const;
-  // Warm both up once, then alternate so that neither gets a cooler machine.
+  const settings = { header: true, dynamicTyping: true, skipEmptyLines: true };
+  // The reader picks the row separator and delimiter itself and hands them to the splitter.
+  const withDialect = { ...settings, delimiter: ',', newline: '\r\n' };
+  // Warm all three up once, then alternate so that none gets a quieter machine.
   papaParse(text.slice(0, 1e6), settings);
+  papaParse(text.slice(0, 1e6), withDialect);
   parseRunText(text.slice(0, 1e6));
-  let papa = Infinity;
-  let ours = Infinity;
+  const best = { papa: Infinity, dialect: Infinity, ours: Infinity };
   let points = 0;
   for (let i = 0; i < 3; i++) {
-    papa = Math.min(papa, time(1, () => papaParse(text, settings)));
-    ours = Math.min(ours, time(1, () => (points = parseRunText(text)?.length ?? 0)));
+    best.papa = Math.min(best.papa, time(1, () => papaParse(text, settings)));
+    best.dialect = Math.min(best.dialect, time(1, () => papaParse(text, withDialect)));
+    best.ours = Math.min(best.ours, time(1, () => (points = parseRunText(text)?.length ?? 0)));
   }
+  const rate = (t: number) => (megabytes / (t / 1000)).toFixed(1).padStart(9);
   console.log(`\nRun file: ${FILE_ROWS.toLocaleString('en')} rows, ${megabytes.toFixed(1)} MB, ${points.toLocaleString('en')} points kept`);
-  console.log('                            time ms      MB/s');
-  console.log(`Papa.parse alone         ${ms(papa)} ${(megabytes / (papa / 1000)).toFixed(1).padStart(9)}`);
-  console.log(`parseRunText             ${ms(ours)} ${(megabytes / (ours / 1000)).toFixed(1).padStart(9)}`);
-  console.log(`throughput ratio         ${(papa / ours).toFixed(2).padStart(9)}   (target >= 0.80)`);
+  console.log('                                    time ms      MB/s');
+  console.log(`Papa.parse, same three settings  ${ms(best.papa)} ${rate(best.papa)}`);
+  console.log(`Papa.parse, dialect given too    ${ms(best.dialect)} ${rate(best.dialect)}`);
+  console.log(`parseRunText                     ${ms(best.ours)} ${rate(best.ours)}`);
+  console.log(`throughput vs the three settings ${(best.papa / best.ours).toFixed(2).padStart(9)}   (target >= 0.80)`);
+  console.log(`throughput vs dialect given      ${(best.dialect / best.ours).toFixed(2).padStart(9)}`);
 }
 
 function benchGrid(): void {
