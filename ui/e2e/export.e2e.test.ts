@@ -255,7 +255,7 @@ describe('PDF export', () => {
   it('makes one file from two presses in one turn, named after the vehicle name at the press', async () => {
     await setVehicleName(browser, 'Red Car Two');
     await waitForIdleButton(browser);
-    // Both clicks land before the page can re-render the button as disabled.
+    // Two presses within one turn of the page's event loop.
     await browser.execute((selector: string) => {
       const button = document.querySelector<HTMLButtonElement>(selector)!;
       button.click();

@@ -7,8 +7,8 @@ import { exportPdf } from './exportPdf';
  * The export button's press handler. It starts one export of the chart card in
  * `cardRef`, under the vehicle name of the moment of the press. A press while
  * export is not allowed does nothing; so does a second press before the
- * first export has finished, even within the same event-loop turn, before
- * React has re-rendered the button as disabled.
+ * first export has finished. The guard is our own, so it does not depend on
+ * when React re-renders the button as disabled.
  */
 export function useExportPdf(workspace: Workspace, cardRef: RefObject<HTMLElement | null>): () => void {
   const busy = useRef(false);
