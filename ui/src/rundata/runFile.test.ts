@@ -24,6 +24,7 @@ describe('parseRunText on whole files', () => {
     ['a row starting with # is data', 'RPM,Torque,Power\n#1,2,3\n1000,150,80', pts([1000, 150, 80])],
     ['empty lines and empty quoted lines before the header', '\n""\nRPM,Torque,Power\n1000,150,80', pts([1000, 150, 80])],
     ['quoted header names and values', '"RPM","Torque, Nm","Power"\n"1000","150","8""0"\n"1100" ,155,85', pts([1000, 150, 0], [1100, 155, 85])],
+    ['a closing quote as the last character of the text', 'RPM,Torque,Power\n1000,150,"80"', pts([1000, 150, 80])],
     ['a delimiter and line break inside quotes', 'RPM,Note,Torque,Power\n1000,"a,\nb",150,80', pts([1000, 150, 80])],
     ['a blank before a quote makes it ordinary text', 'RPM,Torque,Power\n1000, "150",80', pts([1000, 0, 80])],
     ['an unclosed quote takes the rest of the text', 'RPM,Torque,Power\n1000,150,80\n1100,"155,85\n1200,160,90', pts([1000, 150, 80])],
@@ -61,6 +62,13 @@ describe('column detection', () => {
     ['RPM,TORQUE,LEİSTUNG,POWER', '1,2,3,4', { rpm: 1, torque: 2, power: 4 }],
   ])('%s', (header, row, expected) => {
     expect(parseRunText(`${header}\n${row}`)).toEqual(expected === null ? null : [expected]);
+  });
+
+  it('handles duplicate names without a console warning', () => {
+    const warn = vi.spyOn(console, 'warn');
+    expect(parseRunText('RPM,Power,Torque,Power\n1,2,3,4')).toEqual(pts([1, 3, 2]));
+    expect(warn).not.toHaveBeenCalled();
+    warn.mockRestore();
   });
 
   it('renames duplicates also when empty lines precede the header', () => {
