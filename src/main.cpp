@@ -1,3 +1,5 @@
 #include "lib/startup.hpp"
 
-int main() { return torkvane::run_program(); }
+int main() {
+  return torkvane::run_program();
+}

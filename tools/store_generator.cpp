@@ -8,9 +8,9 @@
 #include <brotli/encode.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -41,21 +41,16 @@ std::vector<std::uint8_t> read_file(const fs::path& file) {
 }
 
 bool is_text(const std::string& path) {
-  for (const char* ext : {".html", ".css", ".js", ".svg", ".json", ".txt"}) {
-    if (path.ends_with(ext)) {
-      return true;
-    }
-  }
-  return false;
+  constexpr std::array<std::string_view, 6> kTextExtensions{".html", ".css", ".js", ".svg", ".json", ".txt"};
+  return std::ranges::any_of(kTextExtensions, [&](std::string_view ext) { return path.ends_with(ext); });
 }
 
 std::vector<std::uint8_t> compress(const std::vector<std::uint8_t>& data, bool text) {
   std::size_t size = BrotliEncoderMaxCompressedSize(data.size());
   std::vector<std::uint8_t> out(size == 0 ? 64 : size);
   size = out.size();
-  if (BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW,
-                            text ? BROTLI_MODE_TEXT : BROTLI_MODE_GENERIC, data.size(), data.data(),
-                            &size, out.data()) == BROTLI_FALSE) {
+  if (BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, text ? BROTLI_MODE_TEXT : BROTLI_MODE_GENERIC,
+                            data.size(), data.data(), &size, out.data()) == BROTLI_FALSE) {
     throw std::runtime_error("brotli compression failed");
   }
   out.resize(size);
@@ -70,9 +65,10 @@ std::string literal(const std::string& text) {
     if (std::isalnum(byte) != 0 || std::string_view("/._-~+=,:;@!$&'()* ").find(c) != std::string_view::npos) {
       out += c;
     } else {
-      char octal[5];
-      std::snprintf(octal, sizeof octal, "\\%03o", byte);
-      out += octal;
+      out += '\\';
+      for (const int shift : {6, 3, 0}) {
+        out += static_cast<char>('0' + ((byte >> shift) & 7));
+      }
     }
   }
   return out + "\"";
@@ -91,8 +87,7 @@ std::vector<Document> collect(const fs::path& root) {
     path.insert(0, 1, '/');
     documents.push_back({path, compress(read_file(item.path()), is_text(path))});
   }
-  std::sort(documents.begin(), documents.end(),
-            [](const Document& a, const Document& b) { return a.path < b.path; });
+  std::sort(documents.begin(), documents.end(), [](const Document& a, const Document& b) { return a.path < b.path; });
   if (documents.empty()) {
     throw std::runtime_error(root.string() + " holds no files");
   }

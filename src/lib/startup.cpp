@@ -21,7 +21,8 @@ int run_program() {
   const std::unique_ptr<platform::Shell> shell = platform::create_shell();
 
   std::optional<AppConfig> config;
-  shell->set_startup_hook([&config](platform::Shell& started) { return open_main_window(started, config->main_window); });
+  shell->set_startup_hook(
+      [&config](platform::Shell& started) { return open_main_window(started, config->main_window); });
 
   Result<AppConfig> built = build_app_config();
   if (!built) {

@@ -35,7 +35,7 @@ struct ShellConfig {
 struct WindowOptions {
   std::string label;
   std::string title;
-  int inner_width = 0;   // logical pixels of the client area
+  int inner_width = 0;  // logical pixels of the client area
   int inner_height = 0;
   bool resizable = true;
   bool centered = false;

@@ -15,7 +15,7 @@ inline constexpr std::string_view kStartDocument = "/index.html";
 // What the web view gets for one request on the private origin.
 struct Response {
   int status = 200;
-  std::string_view served_path;   // the table path whose body is sent, empty on failure
+  std::string_view served_path;  // the table path whose body is sent, empty on failure
   std::string_view content_type;
   std::string_view allow_origin;  // value of Access-Control-Allow-Origin
   std::vector<std::uint8_t> body;

@@ -21,8 +21,7 @@ const Entry* find_entry(const Table& table, std::string_view path) noexcept {
     return nullptr;
   }
   const std::size_t mask = table.slots.size() - 1;
-  for (std::size_t i = path_hash(path) & mask, probes = 0; probes < table.slots.size();
-       i = (i + 1) & mask, ++probes) {
+  for (std::size_t i = path_hash(path) & mask, probes = 0; probes < table.slots.size(); i = (i + 1) & mask, ++probes) {
     const std::uint16_t slot = table.slots[i];
     if (slot == 0) {
       return nullptr;

@@ -52,17 +52,20 @@ TEST(StoreGenerator, BodiesAreStoredCompressed) {
 }
 
 TEST(StoreGenerator, KeysThatAreNotThereAreNotFound) {
-  for (const char* path : {"", "/", "index.html", "/index.htm", "/index.html/", "/INDEX.HTML", "/assets",
-                           "/assets/", "/docs/uber name.txt", "/docs/%C3%BCber%20name.txt", "/missing.js"}) {
+  for (const char* path : {"", "/", "index.html", "/index.htm", "/index.html/", "/INDEX.HTML", "/assets", "/assets/",
+                           "/docs/uber name.txt", "/docs/%C3%BCber%20name.txt", "/missing.js"}) {
     EXPECT_EQ(store::find_entry(fixture_documents(), path), nullptr) << '"' << path << '"';
     EXPECT_FALSE(store::look_up(fixture_documents(), path).has_value()) << '"' << path << '"';
   }
 }
 
 TEST(StoreGenerator, LookUpGivesTheDecompressedBody) {
-  const auto body = store::look_up(fixture_documents(), "/docs/\xc3\xbc" "ber name.txt");
+  const auto body = store::look_up(fixture_documents(),
+                                   "/docs/\xc3\xbc"
+                                   "ber name.txt");
   ASSERT_TRUE(body.has_value());
-  EXPECT_EQ(*body, fixture_bytes("/docs/\xc3\xbc" "ber name.txt"));
+  EXPECT_EQ(*body, fixture_bytes("/docs/\xc3\xbc"
+                                 "ber name.txt"));
   const auto empty = store::look_up(fixture_documents(), "/docs/empty.txt");
   ASSERT_TRUE(empty.has_value());
   EXPECT_TRUE(empty->empty());

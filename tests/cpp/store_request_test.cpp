@@ -17,7 +17,9 @@ struct Case {
   std::string content_type;
 };
 
-void PrintTo(const Case& c, std::ostream* out) { *out << '"' << c.url << '"'; }
+void PrintTo(const Case& c, std::ostream* out) {
+  *out << '"' << c.url << '"';
+}
 
 class AnswerRequest : public ::testing::TestWithParam<Case> {};
 
@@ -38,8 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, AnswerRequest,
     ::testing::Values(
         // The bare origin and "/" name the start document.
-        Case{"torkvane://localhost", "/index.html", kHtml},
-        Case{"torkvane://localhost/", "/index.html", kHtml},
+        Case{"torkvane://localhost", "/index.html", kHtml}, Case{"torkvane://localhost/", "/index.html", kHtml},
         Case{"torkvane://localhost/index.html", "/index.html", kHtml},
         // Query and fragment play no part, whichever comes first.
         Case{"torkvane://localhost/index.html?run=1&x=%zz#chart", "/index.html", kHtml},
@@ -59,7 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"torkvane://localhost/assets%2Findex-Ef56Gh78.js", kJs, "text/javascript"},
         Case{"torkvane://localhost/assets%2findex-Ef56Gh78.js", kJs, "text/javascript"},
         Case{"torkvane://localhost/%61ssets/index-Ef56Gh78.js", kJs, "text/javascript"},
-        Case{"torkvane://localhost/docs/%C3%BCber%20name.txt", "/docs/\xc3\xbc" "ber name.txt", "application/octet-stream"},
+        Case{"torkvane://localhost/docs/%C3%BCber%20name.txt",
+             "/docs/\xc3\xbc"
+             "ber name.txt",
+             "application/octet-stream"},
         Case{"torkvane://localhost/%2F", "/index.html", kHtml},
         // Paths match exactly, letter case included; anything else gets the start document.
         Case{"torkvane://localhost/settings", "/index.html", kHtml},
@@ -76,8 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"torkvane://localhost/%zzassets/index-Ef56Gh78.js", "/index.html", kHtml},
         Case{"torkvane://localhost/favicon.svg%G0", "/index.html", kHtml},
         // Not on the private origin.
-        Case{"", "/index.html", kHtml},
-        Case{"http://localhost/favicon.svg", "/index.html", kHtml},
+        Case{"", "/index.html", kHtml}, Case{"http://localhost/favicon.svg", "/index.html", kHtml},
         Case{"torkvane://localhost.evil/favicon.svg", "/index.html", kHtml},
         Case{"torkvane://LOCALHOST/favicon.svg", "/index.html", kHtml}));
 

@@ -46,7 +46,8 @@ TEST(UiDocuments, StartDocumentIsTheShortHtml5Document) {
                            "<title>ui</title>", "<div id=\"root\"></div>"}) {
     EXPECT_NE(html.find(part), std::string::npos) << part;
   }
-  const std::regex script(R"re(<script type="module" crossorigin src="(/assets/index-[A-Za-z0-9_-]{8}\.js)"></script>)re");
+  const std::regex script(
+      R"re(<script type="module" crossorigin src="(/assets/index-[A-Za-z0-9_-]{8}\.js)"></script>)re");
   const std::regex style(R"re(<link rel="stylesheet" crossorigin href="(/assets/index-[A-Za-z0-9_-]{8}\.css)">)re");
   std::smatch match;
   ASSERT_TRUE(std::regex_search(html, match, script)) << html;
@@ -58,7 +59,8 @@ TEST(UiDocuments, StartDocumentIsTheShortHtml5Document) {
 
 TEST(UiDocuments, ServedWithTheTypesTheWebViewNeeds) {
   for (const Entry& entry : ui_documents().entries) {
-    const Response response = answer_request(ui_documents(), "torkvane://localhost", "torkvane://localhost" + std::string(entry.path));
+    const Response response =
+        answer_request(ui_documents(), "torkvane://localhost", "torkvane://localhost" + std::string(entry.path));
     EXPECT_EQ(response.served_path, entry.path);
     if (entry.path.ends_with(".js")) {
       EXPECT_EQ(response.content_type, "text/javascript") << entry.path;

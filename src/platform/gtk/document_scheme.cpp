@@ -17,24 +17,28 @@ struct SoupHeadersDeleter {
 };
 using SoupHeadersPtr = std::unique_ptr<SoupMessageHeaders, SoupHeadersDeleter>;
 
-std::string scheme_of(std::string_view origin) { return std::string(origin.substr(0, origin.find(':'))); }
+std::string scheme_of(std::string_view origin) {
+  return std::string(origin.substr(0, origin.find(':')));
+}
 
 // Hands the body to GLib without copying it again: the GBytes owns the vector.
 GBytesPtr take_bytes(std::vector<std::uint8_t>&& body) {
   auto* owned = new std::vector<std::uint8_t>(std::move(body));
   return GBytesPtr(g_bytes_new_with_free_func(
-      owned->data(), owned->size(),
-      [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); }, owned));
+      owned->data(), owned->size(), [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); },
+      owned));
 }
 
 void answer(WebKitURISchemeRequest* request, gpointer user_data) {
   const auto& documents = *static_cast<const store::Table*>(user_data);
-  store::Response response = store::answer_request(documents, kPrivateOrigin, webkit_uri_scheme_request_get_uri(request));
+  store::Response response =
+      store::answer_request(documents, kPrivateOrigin, webkit_uri_scheme_request_get_uri(request));
 
   const gsize size = response.body.size();
   const GBytesPtr bytes = take_bytes(std::move(response.body));
   const GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
-  const GObjectPtr<WebKitURISchemeResponse> reply(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
+  const GObjectPtr<WebKitURISchemeResponse> reply(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
   webkit_uri_scheme_response_set_status(reply.get(), static_cast<guint>(response.status), nullptr);
   SoupHeadersPtr headers(soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE));
   if (!response.content_type.empty()) {
@@ -53,7 +57,8 @@ void answer(WebKitURISchemeRequest* request, gpointer user_data) {
 
 void serve_documents(WebKitWebContext* context, const store::Table& documents) {
   const std::string scheme = scheme_of(kPrivateOrigin);
-  webkit_web_context_register_uri_scheme(context, scheme.c_str(), answer, const_cast<store::Table*>(&documents), nullptr);
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), answer, const_cast<store::Table*>(&documents),
+                                         nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());

@@ -22,16 +22,18 @@ std::string download_folder() {
   return fallback.get();
 }
 
-bool exists(const std::string& path) { return g_file_test(path.c_str(), G_FILE_TEST_EXISTS) != FALSE; }
+bool exists(const std::string& path) {
+  return g_file_test(path.c_str(), G_FILE_TEST_EXISTS) != FALSE;
+}
 
-gboolean decide_destination(WebKitDownload* download, gchar* suggested_filename, gpointer /*user_data*/) {
+gboolean decide_destination(WebKitDownload* download, const gchar* suggested_filename, gpointer /*user_data*/) {
   const std::string folder = download_folder();
   if (g_mkdir_with_parents(folder.c_str(), 0755) != 0) {
     webkit_download_cancel(download);
     return TRUE;
   }
-  const std::string name =
-      free_file_name(safe_file_name(suggested_filename != nullptr ? suggested_filename : ""), [&](const std::string& candidate) {
+  const std::string name = free_file_name(
+      safe_file_name(suggested_filename != nullptr ? suggested_filename : ""), [&](const std::string& candidate) {
         const GCharPtr path(g_build_filename(folder.c_str(), candidate.c_str(), nullptr));
         return exists(path.get()) || exists(std::string(path.get()) + kPartialSuffix);
       });

@@ -97,10 +97,11 @@ class GtkShell final : public Shell {
     gtk_window_set_resizable(native, options.resizable ? TRUE : FALSE);
     gtk_window_set_position(native, options.centered ? GTK_WIN_POS_CENTER : GTK_WIN_POS_NONE);
 
-    auto view = GObjectPtr<WebKitWebView>::ref(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,  //
-        "web-context", context_.get(),                                                         //
-        "is-controlled-by-automation", TORKVANE_AUTOMATION ? TRUE : FALSE,                     //
-        nullptr)));
+    auto view = GObjectPtr<WebKitWebView>::ref(
+        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,                                               //
+                                     "web-context", context_.get(),                                      //
+                                     "is-controlled-by-automation", TORKVANE_AUTOMATION ? TRUE : FALSE,  //
+                                     nullptr)));
     if (!view) {
       return Error{"failed to create the web view"};
     }
@@ -133,10 +134,11 @@ class GtkShell final : public Shell {
   }
 
  private:
-  Result<void> set_default_icon(const Icon& icon) {
+  static Result<void> set_default_icon(const Icon& icon) {
     const auto expected = static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height) * 4;
     if (icon.width <= 0 || icon.height <= 0 || icon.rgba.size() != expected) {
-      return Error{"the default window icon is not " + std::to_string(icon.width) + "x" + std::to_string(icon.height) + " RGBA"};
+      return Error{"the default window icon is not " + std::to_string(icon.width) + "x" + std::to_string(icon.height) +
+                   " RGBA"};
     }
     const GBytesPtr pixels(g_bytes_new_static(icon.rgba.data(), icon.rgba.size()));
     const GObjectPtr<GdkPixbuf> pixbuf(
@@ -169,7 +171,8 @@ class GtkShell final : public Shell {
     webkit_application_info_set_name(info.get(), config_.product_name.c_str());
     webkit_automation_session_set_application_info(session, info.get());
     // The driver's new browsing context is the main window's web view.
-    g_signal_connect(session, "create-web-view", G_CALLBACK(+[](WebKitAutomationSession*, gpointer self) -> WebKitWebView* {
+    g_signal_connect(session, "create-web-view",
+                     G_CALLBACK(+[](WebKitAutomationSession*, gpointer self) -> WebKitWebView* {
                        auto& windows = static_cast<GtkShell*>(self)->windows_;
                        return windows.empty() ? nullptr : windows.front().view.get();
                      }),
@@ -186,6 +189,8 @@ class GtkShell final : public Shell {
 }  // namespace
 }  // namespace gtk
 
-std::unique_ptr<Shell> create_shell() { return std::make_unique<gtk::GtkShell>(); }
+std::unique_ptr<Shell> create_shell() {
+  return std::make_unique<gtk::GtkShell>();
+}
 
 }  // namespace torkvane::platform
