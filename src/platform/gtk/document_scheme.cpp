@@ -57,8 +57,9 @@ void answer(WebKitURISchemeRequest* request, gpointer user_data) {
 
 void serve_documents(WebKitWebContext* context, const store::Table& documents) {
   const std::string scheme = scheme_of(kPrivateOrigin);
-  webkit_web_context_register_uri_scheme(context, scheme.c_str(), answer, const_cast<store::Table*>(&documents),
-                                         nullptr);
+  // GLib's user data is untyped; answer() only reads the table.
+  auto* table = const_cast<store::Table*>(&documents);  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), answer, table, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
