@@ -14,7 +14,18 @@ import { acceptAlert, alertText, chooseFile, startProgram, type Program } from '
  */
 const SHADER_CACHE = join(tmpdir(), 'torkvane-e2e-shader-cache');
 mkdirSync(SHADER_CACHE, { recursive: true });
-const start = () => startProgram({ env: { MESA_SHADER_CACHE_DIR: SHADER_CACHE } });
+
+/** Starts one program for the describe block it is called in, and closes it after the block. */
+function programPerBlock(ready: (browser: WebdriverIO.Browser) => void | Promise<void>): void {
+  let program: Program | undefined;
+  beforeAll(async () => {
+    program = await startProgram({ env: { MESA_SHADER_CACHE_DIR: SHADER_CACHE } });
+    await ready(program.browser);
+  });
+  afterAll(async () => {
+    await program?.close();
+  });
+}
 
 const fixture = (name: string) => new URL(`./fixtures/${name}`, import.meta.url).pathname;
 const byTestId = (id: string) => `[data-testid="${id}"]`;
@@ -149,14 +160,9 @@ async function exportEnabled(browser: WebdriverIO.Browser): Promise<boolean> {
 }
 
 describe('workspace at start', () => {
-  let program: Program;
   let browser: WebdriverIO.Browser;
-  beforeAll(async () => {
-    program = await start();
-    browser = program.browser;
-  });
-  afterAll(async () => {
-    await program?.close();
+  programPerBlock((b) => {
+    browser = b;
   });
 
   it('opens on Data Runs with nothing loaded and the empty chart card', async () => {
@@ -251,6 +257,11 @@ describe('workspace at start', () => {
     expect(rgba8(panel['background-color'])).toEqual([0, 0, 0, 0xf2]);
     const pattern = await style(browser, '.chart-panel__pattern', ['opacity', 'pointer-events', 'background-size']);
     expect(pattern).toEqual({ opacity: '0.5', 'pointer-events': 'none', 'background-size': '40px 40px, 40px 40px' });
+    // Horizontal, then vertical: 1 px lines of white at 2 % from 10, 20 and 30 px, nothing on the edges.
+    const tile = (await style(browser, '.chart-panel__pattern', ['background-image']))['background-image'];
+    const lines = [...tile.matchAll(/rgba\(255, 255, 255, 0\.02\) (\d+)px/g)].map((m) => Number(m[1]));
+    expect(lines).toEqual([10, 11, 20, 21, 30, 31, 10, 11, 20, 21, 30, 31]);
+    expect(tile).toMatch(/^linear-gradient\(rgba.*\), linear-gradient\(to right, /);
 
     const suffix = await style(browser, '.chart-title__suffix', ['color', 'font-weight']);
     expect(suffix).toEqual({ color: rgb('#4B5563'), 'font-weight': '400' });
@@ -279,14 +290,9 @@ describe('workspace at start', () => {
 });
 
 describe('base run', () => {
-  let program: Program;
   let browser: WebdriverIO.Browser;
-  beforeAll(async () => {
-    program = await start();
-    browser = program.browser;
-  });
-  afterAll(async () => {
-    await program?.close();
+  programPerBlock((b) => {
+    browser = b;
   });
 
   it('loads through the upload zone, enables export, and Löschen brings the zone back', async () => {
@@ -320,15 +326,10 @@ describe('base run', () => {
 });
 
 describe('tuning runs', () => {
-  let program: Program;
   let browser: WebdriverIO.Browser;
   let ids: string[];
-  beforeAll(async () => {
-    program = await start();
-    browser = program.browser;
-  });
-  afterAll(async () => {
-    await program?.close();
+  programPerBlock((b) => {
+    browser = b;
   });
 
   it('adds runs named Tuning Run 1 to 6 with dots in palette order, the sixth like the first', async () => {
@@ -424,18 +425,13 @@ describe('tuning runs', () => {
 });
 
 describe('settings', () => {
-  let program: Program;
   let browser: WebdriverIO.Browser;
   const NAME = byTestId('vehicle-name-field');
   const WEIGHT = byTestId('weight-field');
-  beforeAll(async () => {
-    program = await start();
-    browser = program.browser;
+  programPerBlock(async (b) => {
+    browser = b;
     await browser.$(byTestId('tab-settings')).click();
     await browser.$(WEIGHT).waitForExist({ timeout: 10_000 });
-  });
-  afterAll(async () => {
-    await program?.close();
   });
 
   it('shows the vehicle name and weight, and the title follows the name as typed', async () => {
