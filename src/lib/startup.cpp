@@ -33,7 +33,10 @@ int run_program() {
   if (Result<void> started = shell->start(config->shell); !started) {
     return fail("running the application failed", started.error());
   }
-  return shell->run();
+  if (Result<void> ran = shell->run(); !ran) {
+    return fail("running the application failed", ran.error());
+  }
+  return 0;
 }
 
 }  // namespace torkvane

@@ -64,8 +64,9 @@ class Shell {
   // Opens a window whose web view shows `options.start_document`.
   virtual Result<void> open_window(const WindowOptions& options) = 0;
 
-  // Runs the event loop until the last window is closed; returns the exit status.
-  virtual int run() = 0;
+  // Runs the event loop until the last window is closed. Fails, with every
+  // window closed, when a web view could not bring up its start document.
+  virtual Result<void> run() = 0;
 };
 
 // A shell with its default settings, for the platform this program was built for.

@@ -259,6 +259,29 @@ describe('ending the program', () => {
     }
   });
 
+  it('a web view that cannot come up ends the start with status 101 and the report', async () => {
+    running = launch();
+    const pid = running.child.pid!;
+    // Take the address space the web process needs from it as soon as it exists:
+    // it crashes when its JavaScript engine starts, before the document loads.
+    let webProcess: number | undefined;
+    const deadline = Date.now() + 20_000;
+    while (webProcess === undefined && Date.now() < deadline) {
+      webProcess = processTree(pid).find((child) => {
+        try {
+          return readFileSync(`/proc/${child}/comm`, 'utf8').startsWith('WebKitWebProces');
+        } catch {
+          return false;
+        }
+      });
+      if (webProcess === undefined) await sleep(1);
+    }
+    expect(webProcess).toBeDefined();
+    x('prlimit', ['--pid', String(webProcess), '--as=1000000000:1000000000']);
+    expect(await waitForExit(running)).toEqual({ code: 101, signal: null });
+    expect(running.stderr()).toMatch(/^running the application failed: the web view's process crashed\n$/);
+  });
+
   it.each([
     ['no DISPLAY at all', undefined],
     ['a display that does not exist', ':987'],

@@ -1,6 +1,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +31,7 @@ struct ApplicationInfoDeleter {
 struct Window {
   GObjectPtr<GtkWidget> window;
   GObjectPtr<WebKitWebView> view;
+  bool loaded = false;  // the start document has finished loading once
 };
 
 class GtkShell final : public Shell {
@@ -114,6 +116,34 @@ class GtkShell final : public Shell {
                        static_cast<GtkShell*>(self)->window_destroyed(closed);
                      }),
                      this);
+    // Until the start document has loaded, losing the web process or the
+    // load means the web view could not be brought up: a failed start.
+    g_signal_connect(view.get(), "load-changed",
+                     G_CALLBACK(+[](WebKitWebView* loading, WebKitLoadEvent event, gpointer self) {
+                       if (event == WEBKIT_LOAD_FINISHED) {
+                         static_cast<GtkShell*>(self)->document_loaded(loading);
+                       }
+                     }),
+                     this);
+    g_signal_connect(
+        view.get(), "load-failed",
+        G_CALLBACK(+[](WebKitWebView* failed, WebKitLoadEvent, gchar*, GError* error, gpointer self) -> gboolean {
+          // A newer navigation replacing the first one is no failure.
+          if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) != FALSE) {
+            return FALSE;
+          }
+          static_cast<GtkShell*>(self)->start_failed(failed,
+                                                     std::string("the start document did not load: ") + error->message);
+          return FALSE;
+        }),
+        this);
+    g_signal_connect(view.get(), "web-process-terminated",
+                     G_CALLBACK(+[](WebKitWebView* ended, WebKitWebProcessTerminationReason reason, gpointer self) {
+                       static_cast<GtkShell*>(self)->start_failed(ended, reason == WEBKIT_WEB_PROCESS_CRASHED
+                                                                             ? "the web view's process crashed"
+                                                                             : "the web view's process ended");
+                     }),
+                     this);
     // A WebDriver session ends by closing its browsing context.
     g_signal_connect_swapped(view.get(), "close", G_CALLBACK(gtk_widget_destroy), window.get());
 
@@ -126,11 +156,14 @@ class GtkShell final : public Shell {
     return {};
   }
 
-  int run() override {
+  Result<void> run() override {
     if (open_windows_ > 0) {
       gtk_main();
     }
-    return 0;
+    if (failure_) {
+      return *failure_;
+    }
+    return {};
   }
 
  private:
@@ -145,6 +178,34 @@ class GtkShell final : public Shell {
         gdk_pixbuf_new_from_bytes(pixels.get(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4));
     gtk_window_set_default_icon(pixbuf.get());
     return {};
+  }
+
+  Window* find(WebKitWebView* view) {
+    for (Window& window : windows_) {
+      if (window.view.get() == view) {
+        return &window;
+      }
+    }
+    return nullptr;
+  }
+
+  void document_loaded(WebKitWebView* view) {
+    if (Window* window = find(view)) {
+      window->loaded = true;
+    }
+  }
+
+  void start_failed(WebKitWebView* view, std::string message) {
+    Window* window = find(view);
+    if (window == nullptr || window->loaded || failure_) {
+      return;
+    }
+    failure_ = Error{std::move(message)};
+    for (Window& open : windows_) {
+      if (gtk_widget_in_destruction(open.window.get()) == FALSE) {
+        gtk_widget_destroy(open.window.get());
+      }
+    }
   }
 
   void window_destroyed(GtkWidget* closed) {
@@ -184,6 +245,7 @@ class GtkShell final : public Shell {
   GObjectPtr<WebKitWebContext> context_;
   std::vector<Window> windows_;
   int open_windows_ = 0;
+  std::optional<Error> failure_;
 };
 
 }  // namespace
