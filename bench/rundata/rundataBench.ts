@@ -43,10 +43,13 @@ function sortedRun(points: number, seed: number): RunPoint[] {
   return run.sort((a, b) => a.rpm - b.rpm);
 }
 
-/** Best of `reps` runs of `work`, in milliseconds. */
+const collectGarbage = (globalThis as { gc?: () => void }).gc ?? (() => {});
+
+/** Best of `reps` runs of `work`, in milliseconds, each from a collected heap. */
 function time(reps: number, work: () => unknown): number {
   let best = Infinity;
   for (let i = 0; i < reps; i++) {
+    collectGarbage();
     const start = performance.now();
     work();
     best = Math.min(best, performance.now() - start);
@@ -71,7 +74,7 @@ function benchReader(papaParse: ParseText): void {
   parseRunText(text.slice(0, 1e6));
   const best = { papa: Infinity, dialect: Infinity, ours: Infinity };
   let points = 0;
-  for (let i = 0; i < 3; i++) {
+  for (let i = 0; i < 5; i++) {
     best.papa = Math.min(best.papa, time(1, () => papaParse(text, settings)));
     best.dialect = Math.min(best.dialect, time(1, () => papaParse(text, withDialect)));
     best.ours = Math.min(best.ours, time(1, () => (points = parseRunText(text)?.length ?? 0)));

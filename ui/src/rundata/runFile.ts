@@ -163,6 +163,11 @@ function detectRoles(names: readonly string[], keys: readonly (string | number)[
   return { rpm: keys[rpm], torque: keys[torque], power: keys[power] };
 }
 
+function isSorted(points: readonly RunPoint[]): boolean {
+  for (let i = 1; i < points.length; i++) if (!(points[i - 1].rpm <= points[i].rpm)) return false;
+  return true;
+}
+
 /** Converts, filters and sorts; null when a cell was a date the splitter may have misread. */
 function collectPoints(rows: readonly Cells[], roles: Roles, toNumber: (value: unknown) => number | null): RunPoint[] | null {
   const points: RunPoint[] = [];
@@ -173,8 +178,11 @@ function collectPoints(rows: readonly Cells[], roles: Roles, toNumber: (value: u
     if (rpm === null || torque === null || power === null) return null;
     if (rpm > 0 && (torque > 0 || power > 0)) points.push({ rpm, torque, power });
   }
-  // Stable; infinite speeds compare equal to each other and sort last.
-  points.sort((a, b) => (a.rpm === b.rpm ? 0 : a.rpm - b.rpm));
+  // Logs are mostly written in rising speed already, and checking is cheaper than sorting.
+  if (!isSorted(points)) {
+    // Stable; infinite speeds compare equal to each other and sort last.
+    points.sort((a, b) => (a.rpm === b.rpm ? 0 : a.rpm - b.rpm));
+  }
   return points;
 }
 
