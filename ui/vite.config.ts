@@ -9,6 +9,11 @@ export default defineConfig({
   build: {
     outDir: 'dist',
     emptyOutDir: true,
+    // No preload links for lazily imported chunks: WebKit fetches a chunk again
+    // when a preload link and the import() ask for it, so every file would come
+    // twice. The export imports the PDF writer and its support chunk side by
+    // side itself.
+    modulePreload: false,
   },
   test: {
     environment: 'node',

@@ -221,15 +221,13 @@ describe('PDF export', () => {
     expect(downloads(program.downloadDir)).toEqual(['Mein_Fahrzeug_Dyno (1).pdf', 'Mein_Fahrzeug_Dyno.pdf']);
   });
 
-  it('fetched each engine file once, the writer beside its support file, and never the optional ones', async () => {
+  it('fetched each engine file once and never the optional ones', async () => {
     const requested = readFileSync(requestLog, 'utf8')
       .trim()
       .split('\n')
       .map((uri) => new URL(uri).pathname);
-    const kinds = requested.map((path) =>
-      path.replace(/-[A-Za-z0-9_-]{8}\.(js|css)$/, '.$1'),
-    );
-    expect(new Set(kinds).size).toBe(kinds.length);
+    const kinds = requested.map((path) => path.replace(/-[A-Za-z0-9_-]{8}\.(js|css)$/, '.$1'));
+    expect(new Set(kinds).size, kinds.join(' ')).toBe(kinds.length);
     expect(kinds.filter((k) => k !== '/favicon.svg').sort()).toEqual([
       '/assets/dom-to-image-more.min.js',
       '/assets/index.css',
@@ -242,14 +240,6 @@ describe('PDF export', () => {
     const renderer = kinds.indexOf('/assets/dom-to-image-more.min.js');
     expect(renderer).toBeLessThan(kinds.indexOf('/assets/jspdf.es.min.js'));
     expect(renderer).toBeLessThan(kinds.indexOf('/assets/typeof.js'));
-    // The support file is preloaded beside the writer, not after it.
-    const preloads = await browser.execute(() =>
-      [...document.querySelectorAll<HTMLLinkElement>('link[rel="modulepreload"]')].map((l) => new URL(l.href).pathname),
-    );
-    expect(preloads.map((p) => p.replace(/-[A-Za-z0-9_-]{8}\.js$/, '.js')).sort()).toEqual([
-      '/assets/jspdf.es.min.js',
-      '/assets/typeof.js',
-    ]);
   });
 
   it('makes one file from two presses in one turn, named after the vehicle name at the press', async () => {

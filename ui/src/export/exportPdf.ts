@@ -1,3 +1,4 @@
+import { afterNextPaint } from './afterNextPaint';
 import { buildReportPdf } from './buildReportPdf';
 import { captureCard } from './captureCard';
 import { handOverDownload } from './handOverDownload';
@@ -24,6 +25,9 @@ export async function exportPdf({ card, vehicleName, setExportRunning }: ExportP
   setExportRunning(true);
   const fileName = reportFileName(vehicleName);
   try {
+    // The capture and the writer hold the thread for a while: show the busy
+    // button first.
+    await afterNextPaint();
     const { domToImage, JsPdf } = await measureStep('export:load', loadExportEngines);
     const raster = await measureStep('export:capture', () => captureCard(domToImage, card));
     const bytes = buildReportPdf(JsPdf, raster);
