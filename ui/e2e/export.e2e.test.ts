@@ -343,13 +343,23 @@ describe('PDF export on a display scaled to 200 %', () => {
     const { browser } = program;
     expect(await browser.execute(() => window.devicePixelRatio)).toBe(2);
     await loadRuns(browser);
-    const box = await browser.execute(() => {
-      const { width, height } = document.querySelector('[data-testid="chart-card"]')!.getBoundingClientRect();
-      return { width, height };
-    });
+    const cardBox = () =>
+      browser.execute(() => {
+        const { width, height } = document.querySelector('[data-testid="chart-card"]')!.getBoundingClientRect();
+        return `${width} × ${height}`;
+      });
+    // The window manager may still be fitting the doubled window to the screen.
+    let box = '';
+    await browser.waitUntil(async () => {
+      const previous = box;
+      box = await cardBox();
+      return box === previous;
+    }, { timeout: 10_000, interval: 500 });
     await (await browser.$(EXPORT_BUTTON)).click();
     const path = await waitForDownload(program.downloadDir, 'Mein_Fahrzeug_Dyno.pdf');
+    expect(await cardBox()).toBe(box);
+    const [width, height] = box.split(' × ').map(Number);
     const facts = reportPdfFacts(new Uint8Array(readFileSync(path)));
-    expect([facts.image.width, facts.image.height]).toEqual([Math.floor(2 * box.width), Math.floor(2 * box.height)]);
+    expect([facts.image.width, facts.image.height]).toEqual([Math.floor(2 * width), Math.floor(2 * height)]);
   });
 });
