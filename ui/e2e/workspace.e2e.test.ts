@@ -422,6 +422,36 @@ describe('tuning runs', () => {
     const bar = await style(browser, byTestId('sidebar-content'), ['overflow-y']);
     expect(bar['overflow-y']).toBe('auto');
   });
+  it('keeps the header row on one line with a long name and more chips than fit', async () => {
+    for (const id of ids.slice(0, 4)) await loadTuning(browser, id, 'ws-tuning-3.csv', '3 Pts');
+    await browser.$(byTestId('tab-settings')).click();
+    await retype(browser, byTestId('vehicle-name-field'), 'Ein sehr langer Fahrzeugname, der nicht in die Zeile passt');
+    const layout = await browser.execute(() => {
+      const box = (e: Element) => e.getBoundingClientRect();
+      const chips = [...document.querySelectorAll('[data-testid="legend-chip"]')].map(box);
+      const title = box(document.querySelector('[data-testid="chart-title"]')!);
+      const header = box(document.querySelector('[data-testid="chart-header"]')!);
+      const card = box(document.querySelector('[data-testid="chart-card"]')!);
+      const row = box(document.querySelector('[data-testid="legend-chips"]')!);
+      return {
+        chipTops: [...new Set(chips.map((c) => c.top))].length,
+        titleHeight: title.height,
+        titleWithinHalf: title.width <= header.width / 2,
+        header: [header.height, header.width],
+        card: [card.top, card.width, card.height],
+        chipsCutAtRow: row.right <= header.right && chips[chips.length - 1].right > row.right,
+      };
+    });
+    expect(layout).toEqual({
+      chipTops: 1,
+      titleHeight: 32,
+      titleWithinHalf: true,
+      header: [38, 816],
+      card: [102, 816, 666],
+      chipsCutAtRow: true,
+    });
+    await browser.$(byTestId('tab-dataRuns')).click();
+  });
 });
 
 describe('settings', () => {
