@@ -147,7 +147,6 @@ export const ChartCanvas = memo(function ChartCanvas(props: ChartCanvasProps) {
           className={`chart-series chart-series--${s.key}`}
           type="monotone"
           dataKey={s.key}
-          name={s.name}
           yAxisId={s.axis}
           stroke={s.color}
           strokeWidth={s.strokeWidth}

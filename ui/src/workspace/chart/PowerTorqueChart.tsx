@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { KeyboardEvent, PointerEvent } from 'react';
+import { flushSync } from 'react-dom';
 import type { GridRow } from '../../rundata/gridRow';
 import type { TuningRun } from '../workspaceTypes';
 import { axisTicks } from './axisTicks';
@@ -54,6 +55,27 @@ function axisValues(rows: GridRow[], series: ChartSeries[], axis: ChartSeries['a
   return values;
 }
 
+/** The previous value while `same` says nothing has changed, so memoised work downstream is kept. */
+function useStableValue<T>(value: T, same: (a: T, b: T) => boolean): T {
+  const kept = useRef(value);
+  if (kept.current !== value && !same(kept.current, value)) kept.current = value;
+  return kept.current;
+}
+
+function sameDrawing(a: ChartSeries[], b: ChartSeries[]): boolean {
+  return a.length === b.length && a.every((s, i) => s.key === b[i].key && s.color === b[i].color);
+}
+
+function sameRows(a: GridRow[], b: GridRow[]): boolean {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) {
+    const keysA = Object.keys(a[i]);
+    if (keysA.length !== Object.keys(b[i]).length) return false;
+    for (const key of keysA) if (!Object.is(a[i][key as keyof GridRow], b[i][key as keyof GridRow])) return false;
+  }
+  return true;
+}
+
 /** Whether the rows are still within their curve animation (first appearance and every change). */
 function useAnimationWindow(rows: GridRow[], reducedMotion: boolean): boolean {
   const [settled, setSettled] = useState<GridRow[] | null>(null);
@@ -70,12 +92,15 @@ export function PowerTorqueChart({ rows, tuningRuns }: PowerTorqueChartProps) {
   const tooltipRef = useRef<HTMLDivElement>(null);
   const size = useRoundedSize(rootRef);
   const reducedMotion = usePrefersReducedMotion();
-  const animate = useAnimationWindow(rows, reducedMotion);
 
   const series = useMemo(() => chartSeries(tuningRuns), [tuningRuns]);
-  const data = useMemo(() => drawableRows(rows, series), [rows, series]);
-  const powerTicks = useMemo(() => axisTicks(axisValues(data, series, 'power')), [data, series]);
-  const torqueTicks = useMemo(() => axisTicks(axisValues(data, series, 'torque')), [data, series]);
+  // A rename rebuilds the grid with the same values: keep the drawn part as it is then.
+  const drawnSeries = useStableValue(series, sameDrawing);
+  const drawnRows = useStableValue(rows, sameRows);
+  const data = useMemo(() => drawableRows(drawnRows, drawnSeries), [drawnRows, drawnSeries]);
+  const animate = useAnimationWindow(drawnRows, reducedMotion);
+  const powerTicks = useMemo(() => axisTicks(axisValues(data, drawnSeries, 'power')), [data, drawnSeries]);
+  const torqueTicks = useMemo(() => axisTicks(axisValues(data, drawnSeries, 'torque')), [data, drawnSeries]);
 
   const [fontFamily, setFontFamily] = useState<string | null>(null);
   useLayoutEffect(() => {
@@ -89,14 +114,14 @@ export function PowerTorqueChart({ rows, tuningRuns }: PowerTorqueChartProps) {
   const positions = useMemo(() => rowPositions(rows.length, plot), [rows.length, plot]);
 
   const xLabels = useMemo(() => {
-    const rpms = rows.map((r) => r.rpm);
+    const rpms = drawnRows.map((r) => r.rpm);
     if (!measure) return axisLabels(rpms, []);
-    const ticks = rows.map((r, k) => ({
+    const ticks = drawnRows.map((r, k) => ({
       coord: positions[k],
       size: measure.width(`${plainNumber(r.rpm)} RPM`, X_LABEL_SIZE),
     }));
     return axisLabels(rpms, thinLabels(ticks, 0, width));
-  }, [rows, positions, measure, width]);
+  }, [drawnRows, positions, measure, width]);
   const yLabels = useCallback(
     (ticks: number[]) => {
       if (!measure) return axisLabels(ticks, []);
@@ -132,9 +157,9 @@ export function PowerTorqueChart({ rows, tuningRuns }: PowerTorqueChartProps) {
   }, [select]);
 
   // A new grid moves every row: start over with nothing selected.
-  const [selectionRows, setSelectionRows] = useState(rows);
-  if (selectionRows !== rows) {
-    setSelectionRows(rows);
+  const [selectionRows, setSelectionRows] = useState(drawnRows);
+  if (selectionRows !== drawnRows) {
+    setSelectionRows(drawnRows);
     selectionRef.current = null;
     setSelection(null);
     setHidden(false);
@@ -153,11 +178,11 @@ export function PowerTorqueChart({ rows, tuningRuns }: PowerTorqueChartProps) {
     const x = Math.round(pointer.x - rect.left);
     const y = pointer.y - rect.top;
     const { plot: p, positions: xs } = layoutRef.current;
-    if (x >= p.x0 && x <= p.x1 && y >= p.y0 && y <= p.y1) {
-      select({ index: rowUnderPointer(x, xs), pointerY: y });
-    } else {
-      clearPointerSelection();
-    }
+    // Commit inside this frame, so the hover marks are painted with it.
+    flushSync(() => {
+      if (x >= p.x0 && x <= p.x1 && y >= p.y0 && y <= p.y1) select({ index: rowUnderPointer(x, xs), pointerY: y });
+      else clearPointerSelection();
+    });
   }, [select, clearPointerSelection]);
 
   const onPointerMove = (event: PointerEvent) => {
@@ -243,7 +268,7 @@ export function PowerTorqueChart({ rows, tuningRuns }: PowerTorqueChartProps) {
             height={height}
             plot={plot}
             data={data}
-            series={series}
+            series={drawnSeries}
             powerTicks={powerTicks}
             torqueTicks={torqueTicks}
             xLabels={xLabels}
