@@ -3,6 +3,8 @@
 // split into its steps, for the first export and for later ones. Beside it, in the
 // same program run, the same work done the other way: the capture encoded as a
 // PNG and decoded again by the PDF writer. Rounds alternate between the two ways.
+// "saving" is the rest of the time from the press until the file is in the
+// download folder: the web view's download handling and WebDriver's round trip.
 import { existsSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -11,7 +13,7 @@ import { chooseFile, startProgram } from '../../ui/e2e/harness';
 const LATER_ROUNDS = 7;
 const TARGET_RATIO = 0.6;
 const STRUCTURE_ALLOWANCE = 16 * 1024;
-const STEPS = ['load', 'capture', 'encode', 'image', 'write', 'handover'] as const;
+const STEPS = ['paint', 'load', 'capture', 'encode', 'image', 'write', 'handover'] as const;
 type Step = (typeof STEPS)[number];
 
 interface Timing {
@@ -127,7 +129,7 @@ function medianTiming(timings: Timing[]): Timing {
 }
 
 function printRow(label: string, timing: Timing): void {
-  const cell = (v: number | undefined) => (v === undefined ? '      –' : v.toFixed(0).padStart(7));
+  const cell = (v: number | undefined) => (v === undefined ? '        –' : v.toFixed(0).padStart(9));
   const cells = [...STEPS, 'saving'].map((s) => cell(timing.steps[s as Step]));
   console.log(`${label.padEnd(30)}${cells.join('')}${cell(timing.total)} ms`);
 }
@@ -153,11 +155,13 @@ export async function main(): Promise<void> {
 
     // The engines the first export loaded, under their build-tagged names.
     const urls = await browser.execute(async () => {
-      const writer = document.querySelector<HTMLLinkElement>('link[rel="modulepreload"][href*="jspdf"]')!.href;
       const main = document.querySelector<HTMLScriptElement>('script[type="module"]')!.src;
       const source = await (await fetch(main)).text();
-      const renderer = /dom-to-image-more\.min-[\w-]{8}\.js/.exec(source)![0];
-      return { writer, renderer: new URL(`/assets/${renderer}`, main).href };
+      const chunk = (pattern: RegExp) => new URL(`/assets/${pattern.exec(source)![0]}`, main).href;
+      return {
+        renderer: chunk(/dom-to-image-more\.min-[\w-]{8}\.js/),
+        writer: chunk(/jspdf\.es\.min-[\w-]{8}\.js/),
+      };
     });
 
     const raw: Timing[] = [];
@@ -173,7 +177,7 @@ export async function main(): Promise<void> {
     const pngLater = medianTiming(png.slice(1));
 
     console.log(`PDF export, chart card ${card.width} × ${card.height} CSS px, raster ${Math.floor(2 * card.width)} × ${Math.floor(2 * card.height)}`);
-    console.log(`${''.padEnd(30)}${[...STEPS, 'saving', 'total'].map((s) => s.padStart(7)).join('')}`);
+    console.log(`${''.padEnd(30)}${[...STEPS, 'saving', 'total'].map((s) => s.padStart(9)).join('')}`);
     printRow('raw pixels, first export', first);
     printRow(`raw pixels, later (median ${raw.length})`, later);
     printRow('through PNG, first in page', pngFirst);

@@ -27,7 +27,7 @@ export async function exportPdf({ card, vehicleName, setExportRunning }: ExportP
   try {
     // The capture and the writer hold the thread for a while: show the busy
     // button first.
-    await afterNextPaint();
+    await measureStep('export:paint', afterNextPaint);
     const { domToImage, JsPdf } = await measureStep('export:load', loadExportEngines);
     const raster = await measureStep('export:capture', () => captureCard(domToImage, card));
     const bytes = buildReportPdf(JsPdf, raster);
