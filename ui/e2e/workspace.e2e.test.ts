@@ -510,3 +510,29 @@ describe('settings', () => {
     expect(rgba8(resting['background-color'])).toEqual([0, 0, 0, 0x80]);
   });
 });
+
+describe('sample runs', () => {
+  let browser: WebdriverIO.Browser;
+  programPerBlock((b) => {
+    browser = b;
+  });
+  const sample = (name: string) => new URL(`../../samples/${name}`, import.meta.url).pathname;
+
+  it('loads the base run and the three tuning runs shipped in samples/', async () => {
+    await chooseFile(browser, BASE_INPUT, sample('base-stock.csv'));
+    await until(browser, 'the stock run did not load', async () => (await text(browser, byTestId('base-count'))) === '120 Datenpunkte');
+    await addTuningRuns(browser, 3);
+    const ids = (await tuningCards(browser)).map((card) => card.id);
+    const expected: [string, string][] = [
+      ['tuning-stage1.csv', '80 Pts'],
+      ['tuning-stage2.csv', '60 Pts'],
+      ['tuning-stage3.csv', '121 Pts'],
+    ];
+    for (const [i, [file, pts]] of expected.entries()) {
+      await chooseFile(browser, tuningInput(ids[i]), sample(file));
+      await until(browser, `${file} did not load`, async () => (await tuningCards(browser))[i].count === pts);
+    }
+    expect(await chipLabels(browser)).toEqual(['Ori Leistung', 'Tuning Run 1', 'Tuning Run 2', 'Tuning Run 3']);
+    expect(await count(browser, byTestId('power-torque-chart'))).toBe(1);
+  });
+});
