@@ -484,6 +484,13 @@ describe('settings', () => {
     await browser.$(byTestId('tab-dataRuns')).click();
     await browser.$(byTestId('tab-settings')).click();
     expect(await fieldValue(browser, WEIGHT)).toBe('1000');
+    // Text that is still not a number when the field is left counts as 0.
+    await retype(browser, WEIGHT, '1e');
+    await browser.$(NAME).click();
+    expect(await fieldValue(browser, WEIGHT)).toBe('0');
+    await browser.$(byTestId('tab-dataRuns')).click();
+    await browser.$(byTestId('tab-settings')).click();
+    expect(await fieldValue(browser, WEIGHT)).toBe('0');
   });
 
   it('keeps both settings through a visit to Data Runs', async () => {
