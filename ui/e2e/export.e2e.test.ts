@@ -342,7 +342,10 @@ describe('PDF export on a display scaled to 200 %', () => {
   it('makes the same raster for the same card size in CSS pixels', async () => {
     const { browser } = program;
     expect(await browser.execute(() => window.devicePixelRatio)).toBe(2);
-    await loadRuns(browser);
+    // Pointer input is unreliable on a window larger than the screen; the page is
+    // driven from inside instead.
+    await chooseFile(browser, '[data-testid="base-upload-input"]', fixture('export-base.csv'));
+    await waitForIdleButton(browser);
     const cardBox = () =>
       browser.execute(() => {
         const { width, height } = document.querySelector('[data-testid="chart-card"]')!.getBoundingClientRect();
@@ -355,7 +358,7 @@ describe('PDF export on a display scaled to 200 %', () => {
       box = await cardBox();
       return box === previous;
     }, { timeout: 10_000, interval: 500 });
-    await (await browser.$(EXPORT_BUTTON)).click();
+    await browser.execute((selector: string) => document.querySelector<HTMLButtonElement>(selector)!.click(), EXPORT_BUTTON);
     const path = await waitForDownload(program.downloadDir, 'Mein_Fahrzeug_Dyno.pdf');
     expect(await cardBox()).toBe(box);
     const [width, height] = box.split(' × ').map(Number);
