@@ -25,7 +25,9 @@ std::set<std::string> fixture_paths() {
   std::set<std::string> paths;
   for (const auto& item : fs::recursive_directory_iterator(TORKVANE_FIXTURE_STORE)) {
     if (item.is_regular_file()) {
-      paths.insert("/" + item.path().lexically_relative(TORKVANE_FIXTURE_STORE).generic_string());
+      std::string path = item.path().lexically_relative(TORKVANE_FIXTURE_STORE).generic_string();
+      path.insert(0, 1, '/');
+      paths.insert(path);
     }
   }
   return paths;

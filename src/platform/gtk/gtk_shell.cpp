@@ -43,8 +43,10 @@ class GtkShell final : public Shell {
   GtkShell& operator=(GtkShell&&) = delete;
 
   ~GtkShell() override {
+    // No callback may reach this object while its windows are torn down.
     for (Window& window : windows_) {
       g_signal_handlers_disconnect_by_data(window.window.get(), this);
+      g_signal_handlers_disconnect_by_data(window.view.get(), this);
       if (gtk_widget_in_destruction(window.window.get()) == FALSE) {
         gtk_widget_destroy(window.window.get());
       }
@@ -112,9 +114,8 @@ class GtkShell final : public Shell {
     choose_csv_files(view.get());
     gtk_container_add(GTK_CONTAINER(window.get()), GTK_WIDGET(view.get()));
 
-    g_signal_connect(window.get(), "destroy", G_CALLBACK(+[](GtkWidget* closed, gpointer self) {
-                       static_cast<GtkShell*>(self)->window_destroyed(closed);
-                     }),
+    g_signal_connect(window.get(), "destroy",
+                     G_CALLBACK(+[](GtkWidget*, gpointer self) { static_cast<GtkShell*>(self)->window_destroyed(); }),
                      this);
     // Until the start document has loaded, losing the web process or the
     // load means the web view could not be brought up: a failed start.
@@ -208,12 +209,12 @@ class GtkShell final : public Shell {
     }
   }
 
-  void window_destroyed(GtkWidget* closed) {
+  // The program ends with its last window.
+  void window_destroyed() {
     --open_windows_;
     if (open_windows_ == 0 && gtk_main_level() > 0) {
       gtk_main_quit();
     }
-    (void)closed;
   }
 
   void allow_automation() {
