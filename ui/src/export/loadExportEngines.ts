@@ -11,9 +11,8 @@ let loading: Promise<ExportEngines> | null = null;
 
 /**
  * Loads the renderer, then the PDF writer, each once per program run; later calls
- * get the same engines at once. The writer's chunk and its small support chunk
- * arrive together: the bundler preloads the support chunk beside the import.
- * A load that fails is forgotten, so the next export tries again.
+ * get the same engines at once. A load that fails is forgotten, so the next
+ * export tries again.
  */
 export function loadExportEngines(): Promise<ExportEngines> {
   loading ??= load().catch((error: unknown) => {
