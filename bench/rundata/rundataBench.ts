@@ -45,11 +45,35 @@ function sortedRun(points: number, seed: number): RunPoint[] {
 
 const collectGarbage = (globalThis as { gc?: () => void }).gc ?? (() => {});
 
-/** Best of `reps` runs of `work`, in milliseconds, each from a collected heap. */
-function time(reps: number, work: () => unknown): number {
+/** Processor time of this process in milliseconds (all its threads, garbage collector included). */
+function cpuNow(): number {
+  const { user, system } = process.cpuUsage();
+  return (user + system) / 1000;
+}
+
+/**
+ * Best of `reps` runs of `work` in processor milliseconds, each from a collected heap: the
+ * machine is shared, and for runs of seconds wall time would bill other processes' turns to
+ * whoever runs then.
+ */
+function cpuTime(reps: number, work: () => unknown): number {
   let best = Infinity;
   for (let i = 0; i < reps; i++) {
     collectGarbage();
+    const start = cpuNow();
+    work();
+    best = Math.min(best, cpuNow() - start);
+  }
+  return best;
+}
+
+/**
+ * Best of `reps` runs of `work` in wall milliseconds, for runs far shorter than a scheduler
+ * tick, where processor time is too coarse and the best run is an undisturbed one.
+ */
+function wallTime(reps: number, work: () => unknown): number {
+  let best = Infinity;
+  for (let i = 0; i < reps; i++) {
     const start = performance.now();
     work();
     best = Math.min(best, performance.now() - start);
@@ -75,13 +99,13 @@ function benchReader(papaParse: ParseText): void {
   const best = { papa: Infinity, dialect: Infinity, ours: Infinity };
   let points = 0;
   for (let i = 0; i < 5; i++) {
-    best.papa = Math.min(best.papa, time(1, () => papaParse(text, settings)));
-    best.dialect = Math.min(best.dialect, time(1, () => papaParse(text, withDialect)));
-    best.ours = Math.min(best.ours, time(1, () => (points = parseRunText(text)?.length ?? 0)));
+    best.papa = Math.min(best.papa, cpuTime(1, () => papaParse(text, settings)));
+    best.dialect = Math.min(best.dialect, cpuTime(1, () => papaParse(text, withDialect)));
+    best.ours = Math.min(best.ours, cpuTime(1, () => (points = parseRunText(text)?.length ?? 0)));
   }
   const rate = (t: number) => (megabytes / (t / 1000)).toFixed(1).padStart(9);
   console.log(`\nRun file: ${FILE_ROWS.toLocaleString('en')} rows, ${megabytes.toFixed(1)} MB, ${points.toLocaleString('en')} points kept`);
-  console.log('                                    time ms      MB/s');
+  console.log('                                     cpu ms      MB/s');
   console.log(`Papa.parse, same three settings  ${ms(best.papa)} ${rate(best.papa)}`);
   console.log(`Papa.parse, dialect given too    ${ms(best.dialect)} ${rate(best.dialect)}`);
   console.log(`parseRunText                     ${ms(best.ours)} ${rate(best.ours)}`);
@@ -94,14 +118,14 @@ function benchGrid(): void {
   console.log('points/run       search ms   x prev   plain scan ms   x prev   speed-up');
   // Warm both builders up on a small workspace first.
   const warm = Array.from({ length: RUNS }, (_, i) => sortedRun(10_000, 50 + i));
-  time(50, () => buildComparisonGrid(warm[0], warm.slice(1)));
-  time(2, () => buildComparisonGridByScan(warm[0], warm.slice(1)));
+  wallTime(50, () => buildComparisonGrid(warm[0], warm.slice(1)));
+  wallTime(2, () => buildComparisonGridByScan(warm[0], warm.slice(1)));
   let previous: { fast: number; scan: number } | null = null;
   for (const points of [10_000, 100_000, 1_000_000]) {
     const runs = Array.from({ length: RUNS }, (_, i) => sortedRun(points, i + 1));
     const [base, ...tuned] = runs;
-    const fast = time(20, () => buildComparisonGrid(base, tuned));
-    const scan = time(points >= 1_000_000 ? 1 : 3, () => buildComparisonGridByScan(base, tuned));
+    const fast = wallTime(200, () => buildComparisonGrid(base, tuned));
+    const scan = wallTime(points >= 1_000_000 ? 1 : 3, () => buildComparisonGridByScan(base, tuned));
     const growth = (now: number, before: number | undefined) => (before === undefined ? '' : `x${(now / before).toFixed(2)}`).padStart(8);
     console.log(
       `${points.toLocaleString('en').padStart(10)}   ${ms(fast).padStart(13)} ${growth(fast, previous?.fast)}   ${ms(scan).padStart(13)} ${growth(scan, previous?.scan)}   ${(scan / fast).toFixed(0).padStart(7)}x`,
@@ -120,7 +144,7 @@ function benchRename(): void {
   }
   const id = state.tuningRuns[0].id;
   let name = '';
-  const keystroke = time(50, () => (state = renameTuningRun(state, id, (name += 'x'))));
+  const keystroke = wallTime(50, () => (state = renameTuningRun(state, id, (name += 'x'))));
   console.log(`\nOne keystroke in a run name (grid rebuilt), ${RUNS} runs x ${points.toLocaleString('en')} points: ${keystroke.toFixed(3)} ms`);
 }
 
