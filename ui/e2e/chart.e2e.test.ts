@@ -55,7 +55,7 @@ function snapshot(browser: WebdriverIO.Browser): Promise<ChartSnapshot> {
     const paths: Record<string, string> = {};
     root.querySelectorAll('.chart-series').forEach((g) => {
       const key = Array.from(g.classList).find((c) => c.startsWith('chart-series--'))!.slice('chart-series--'.length);
-      paths[key] = g.querySelector('path.recharts-line-curve')?.getAttribute('d') ?? '';
+      paths[key] = g.querySelector('path.chart-series__curve')?.getAttribute('d') ?? '';
     });
     const xLabels = Array.from(root.querySelectorAll<SVGTextElement>('.chart-x-label')).map((t) => {
       const box = t.getBBox();
@@ -211,12 +211,12 @@ describe('power and torque chart', () => {
     await browser.$(CHART).waitForExist({ timeout: 10_000 });
     const dash = () =>
       browser.execute(
-        () => document.querySelector('.chart-series--oriPower path.recharts-line-curve')?.getAttribute('stroke-dasharray') ?? null,
+        () => (document.querySelector('.chart-series--oriPower path.chart-series__curve') as SVGPathElement).style.strokeDasharray,
       );
     const early = await dash();
-    expect(early).toMatch(/^[\d.]+px [\d.]+px$/);
+    expect(early).toMatch(/^[\d.]+px,? [\d.]+px$/);
     await browser.pause(ANIMATION_SETTLE_MS);
-    expect(await dash()).toBeNull();
+    expect(await dash()).toBe('');
   });
 
   it('stands a single row in the middle with no curve, and shows its dots on hover', async () => {

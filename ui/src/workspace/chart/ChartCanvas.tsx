@@ -1,10 +1,11 @@
-import { memo } from 'react';
-import { CartesianGrid, Line, LineChart, XAxis, YAxis } from 'recharts';
+import { memo, useMemo } from 'react';
+import { CartesianGrid, LineChart, XAxis, YAxis } from 'recharts';
 import type { GridRow } from '../../rundata/gridRow';
-import type { ChartSeries } from './chartSeries';
-import { MARGIN, X_AXIS_HEIGHT, Y_AXIS_WIDTH, type PlotArea } from './chartGeometry';
+import { seriesValue, type ChartSeries } from './chartSeries';
+import { MARGIN, valueToY, X_AXIS_HEIGHT, Y_AXIS_WIDTH, type PlotArea } from './chartGeometry';
 import type { ShownLabel } from './labelThinning';
 import { plainNumber } from './plainNumber';
+import { SeriesLines, type SeriesTarget } from './SeriesLines';
 
 export const AXIS_COLOR = '#555555';
 export const LABEL_COLOR = '#888888';
@@ -31,6 +32,8 @@ interface ChartCanvasProps {
   width: number;
   height: number;
   plot: PlotArea;
+  /** x of every row. */
+  positions: number[];
   data: GridRow[];
   series: ChartSeries[];
   powerTicks: number[];
@@ -48,10 +51,27 @@ interface TickRenderProps {
 /**
  * The drawn chart: grid, curves and axes. It re-renders only when the rows,
  * the runs, the size or the animation setting change, never on hover.
+ * Recharts lays out the axes and grid; the curves are our own (see SeriesLines).
  */
 export const ChartCanvas = memo(function ChartCanvas(props: ChartCanvasProps) {
-  const { width, height, plot, data, series, powerTicks, torqueTicks, xLabels, powerLabels, torqueLabels, animate } =
+  const { width, height, plot, positions, data, series, powerTicks, torqueTicks, xLabels, powerLabels, torqueLabels } =
     props;
+  const { animate } = props;
+
+  const targets = useMemo<SeriesTarget[]>(
+    () =>
+      series.map((s) => {
+        const ticks = s.axis === 'power' ? powerTicks : torqueTicks;
+        return {
+          series: s,
+          points: data.map((row, k) => {
+            const value = seriesValue(row, s);
+            return { x: positions[k], y: value === undefined ? null : valueToY(value, ticks, plot) };
+          }),
+        };
+      }),
+    [series, data, positions, powerTicks, torqueTicks, plot],
+  );
 
   const xTick = ({ payload }: TickRenderProps) => {
     const rpm = Number(payload.value);
@@ -141,26 +161,7 @@ export const ChartCanvas = memo(function ChartCanvas(props: ChartCanvasProps) {
         tickSize={TICK_LENGTH}
         stroke={AXIS_COLOR}
       />
-      {series.map((s) => (
-        <Line
-          key={s.key}
-          className={`chart-series chart-series--${s.key}`}
-          type="monotone"
-          dataKey={s.key}
-          yAxisId={s.axis}
-          stroke={s.color}
-          strokeWidth={s.strokeWidth}
-          strokeDasharray={s.dash}
-          strokeOpacity={s.opacity}
-          dot={false}
-          activeDot={false}
-          connectNulls={false}
-          legendType="none"
-          isAnimationActive={animate}
-          animationDuration={ANIMATION_MS}
-          animationEasing="ease"
-        />
-      ))}
+      <SeriesLines targets={targets} animate={animate} durationMs={ANIMATION_MS} />
     </LineChart>
   );
 });

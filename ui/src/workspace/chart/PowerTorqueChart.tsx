@@ -267,6 +267,7 @@ export function PowerTorqueChart({ rows, tuningRuns }: PowerTorqueChartProps) {
             width={width}
             height={height}
             plot={plot}
+            positions={positions}
             data={data}
             series={drawnSeries}
             powerTicks={powerTicks}

@@ -1,6 +1,8 @@
 import { renderToStaticMarkup } from 'react-dom/server';
 import { Curve } from 'recharts';
 import { describe, expect, it } from 'vitest';
+import { revealDash } from './SeriesLines';
+import { steffenPath as chartPath } from './steffenCurve';
 
 type Point = { x: number; y: number | null };
 
@@ -46,7 +48,8 @@ function steffenPath(points: Point[]): string {
     .join('');
 }
 
-function drawnPath(points: Point[]): string {
+/** d3's monotone curve (through Recharts), an independent implementation of the same rule. */
+function d3Path(points: Point[]): string {
   const markup = renderToStaticMarkup(<Curve type="monotone" layout="horizontal" points={points} connectNulls={false} />);
   return /\sd="([^"]*)"/.exec(markup)?.[1] ?? '';
 }
@@ -70,12 +73,13 @@ describe('the monotone curve the chart draws', () => {
     ['one-point pieces draw nothing', at([10, null, 30, 40, null, 50])],
     ['a single point', at([42])],
   ])('%s', (_name, points) => {
-    expect(tokens(drawnPath(points))).toEqual(tokens(steffenPath(points)));
+    expect(tokens(chartPath(points))).toEqual(tokens(steffenPath(points)));
+    expect(tokens(chartPath(points))).toEqual(tokens(d3Path(points)));
   });
 
   it('never overshoots its points', () => {
     const ys = [300, 250, 120, 180, 180, 60, 61, 400];
-    const d = drawnPath(at(ys));
+    const d = chartPath(at(ys));
     // Every Bézier segment's control points stay within its two end values.
     const segs = d.split('C').slice(1).map((seg) => seg.split(',').map(Number));
     expect(segs).toHaveLength(ys.length - 1);
@@ -86,5 +90,17 @@ describe('the monotone curve the chart draws', () => {
         expect(y).toBeLessThanOrEqual(hi + 1e-9);
       }
     });
+  });
+});
+
+describe('revealDash', () => {
+  it.each([
+    ['solid line', 30, 100, undefined, '30px 100px'],
+    ['dashed, ends inside a dash', 13, 100, '5 5', '5px 5px 3px 100px'],
+    ['dashed, ends inside a gap', 17, 100, '5 5', '5px 5px 5px 102px'],
+    ['dashed, ends on a period', 20, 100, '5 5', '5px 5px 5px 105px'],
+    ['nothing shown yet', 0, 100, '5 5', '0px 100px'],
+  ])('%s', (_name, visible, total, pattern, expected) => {
+    expect(revealDash(visible, total, pattern)).toBe(expected);
   });
 });
