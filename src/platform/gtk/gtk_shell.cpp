@@ -32,6 +32,7 @@ struct Window {
   GObjectPtr<GtkWidget> window;
   GObjectPtr<WebKitWebView> view;
   bool loaded = false;  // the start document has finished loading once
+  bool closed = false;
 };
 
 class GtkShell final : public Shell {
@@ -114,8 +115,9 @@ class GtkShell final : public Shell {
     choose_csv_files(view.get());
     gtk_container_add(GTK_CONTAINER(window.get()), GTK_WIDGET(view.get()));
 
-    g_signal_connect(window.get(), "destroy",
-                     G_CALLBACK(+[](GtkWidget*, gpointer self) { static_cast<GtkShell*>(self)->window_destroyed(); }),
+    g_signal_connect(window.get(), "destroy", G_CALLBACK(+[](GtkWidget* closed, gpointer self) {
+                       static_cast<GtkShell*>(self)->window_destroyed(closed);
+                     }),
                      this);
     // Until the start document has loaded, losing the web process or the
     // load means the web view could not be brought up: a failed start.
@@ -198,7 +200,8 @@ class GtkShell final : public Shell {
 
   void start_failed(WebKitWebView* view, std::string message) {
     Window* window = find(view);
-    if (window == nullptr || window->loaded || failure_) {
+    // A window closed while its document was still loading is no failed start.
+    if (window == nullptr || window->loaded || window->closed || failure_) {
       return;
     }
     failure_ = Error{std::move(message)};
@@ -210,7 +213,10 @@ class GtkShell final : public Shell {
   }
 
   // The program ends with its last window.
-  void window_destroyed() {
+  void window_destroyed(GtkWidget* closed) {
+    for (Window& window : windows_) {
+      window.closed = window.closed || window.window.get() == closed;
+    }
     --open_windows_;
     if (open_windows_ == 0 && gtk_main_level() > 0) {
       gtk_main_quit();
