@@ -58,6 +58,11 @@ export const ChartCanvas = memo(function ChartCanvas(props: ChartCanvasProps) {
     props;
   const { animate } = props;
 
+  // Recharts only lays out the axes, which depend on the rpm of each row alone:
+  // while those stay the same it is handed the same rows and has nothing to redo.
+  const rpmKey = data.map((row) => row.rpm).join(',');
+  const axisRows = useMemo(() => data.map((row) => ({ rpm: row.rpm })), [rpmKey]);
+
   const targets = useMemo<SeriesTarget[]>(
     () =>
       series.map((s) => {
@@ -112,7 +117,7 @@ export const ChartCanvas = memo(function ChartCanvas(props: ChartCanvasProps) {
       className="chart-canvas"
       width={width}
       height={height}
-      data={data}
+      data={axisRows}
       margin={MARGIN}
       accessibilityLayer={false}
       style={{ pointerEvents: 'none' }}
