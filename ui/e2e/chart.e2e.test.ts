@@ -1,3 +1,6 @@
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
 import { chooseFile, startProgram, type Program } from './harness';
 
@@ -217,6 +220,33 @@ describe('power and torque chart', () => {
     expect(early).toMatch(/^[\d.]+px,? [\d.]+px$/);
     await browser.pause(ANIMATION_SETTLE_MS);
     expect(await dash()).toBe('');
+  });
+
+  it('draws the final form at once and jumps the tooltip when the system asks for reduced motion', async () => {
+    // GTK's "no animations" setting is what WebKitGTK reports as prefers-reduced-motion.
+    const config = mkdtempSync(join(tmpdir(), 'torkvane-chart-gtk-'));
+    try {
+      mkdirSync(join(config, 'gtk-3.0'));
+      writeFileSync(join(config, 'gtk-3.0', 'settings.ini'), '[Settings]\ngtk-enable-animations=false\n');
+      program = await startProgram({ env: { XDG_CONFIG_HOME: config } });
+      const { browser } = program;
+      expect(await browser.execute(() => matchMedia('(prefers-reduced-motion: reduce)').matches)).toBe(true);
+      await chooseFile(browser, '[data-testid="base-upload-input"]', fixture('chart-spacing.csv'));
+      await browser.$(CHART).waitForExist({ timeout: 10_000 });
+      const dash = await browser.execute(
+        () => (document.querySelector('.chart-series--oriPower path.chart-series__curve') as SVGPathElement).style.strokeDasharray,
+      );
+      expect(dash).toBe('');
+      const { width: W, height: H } = await snapshot(browser);
+      await pointAt(browser, 80, H / 2);
+      await pointAt(browser, W - 90, H / 2);
+      const transition = await browser.execute(
+        () => (document.querySelector('[data-testid="chart-tooltip"]') as HTMLElement).style.transition,
+      );
+      expect(transition).toBe('none');
+    } finally {
+      rmSync(config, { recursive: true, force: true });
+    }
   });
 
   it('stands a single row in the middle with no curve, and shows its dots on hover', async () => {
