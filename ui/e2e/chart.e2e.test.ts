@@ -132,6 +132,46 @@ describe('power and torque chart', () => {
     expect(last.y).toBeCloseTo(H - 50 - (95 / 100) * (H - 70), 6);
     // The curve between the rows is a monotone cubic, not straight lines.
     expect(chart.paths.oriPower).toContain('C');
+
+    const look = await browser.execute((selector: string) => {
+      const root = document.querySelector(selector) as HTMLElement;
+      const origin = root.getBoundingClientRect();
+      const box = (el: Element) => {
+        const r = el.getBoundingClientRect();
+        return { left: r.left - origin.left, right: r.right - origin.left, top: r.top - origin.top, bottom: r.bottom - origin.top };
+      };
+      const attrs = (el: Element, names: string[]) => names.map((n) => el.getAttribute(n));
+      return {
+        grid: Array.from(root.querySelectorAll('.recharts-cartesian-grid-horizontal line')).map((l) =>
+          attrs(l, ['y1', 'x1', 'x2', 'stroke', 'stroke-dasharray']),
+        ),
+        axisLines: Array.from(root.querySelectorAll('.recharts-cartesian-axis-line')).map((l) => l.getAttribute('stroke')),
+        yTicks: Array.from(root.querySelectorAll('.recharts-yAxis .recharts-cartesian-axis-tick-line')).map((l) =>
+          attrs(l, ['x1', 'x2', 'stroke']),
+        ),
+        power: box(root.querySelector('.chart-axis-title--power')!),
+        torque: box(root.querySelector('.chart-axis-title--torque')!),
+        firstLabel: box(root.querySelector('.chart-x-label')!),
+        colours: [root.querySelector('.chart-x-label')!, root.querySelector('.chart-axis-title--power')!].map(
+          (t) => getComputedStyle(t).fill,
+        ),
+      };
+    }, CHART);
+    expect(look.grid).toEqual([
+      ['20', '80', String(W - 90), '#222222', '3 3'],
+      [String(H - 50), '80', String(W - 90), '#222222', '3 3'],
+    ]);
+    expect(look.axisLines).toEqual(['#555555', '#555555', '#555555']);
+    expect(look.yTicks.slice(0, 1)).toEqual([['74', '80', '#555555']]);
+    const middle = 20 + (H - 70) / 2;
+    // "PS" reads upwards from the middle on x = 25; "Nm" reads downwards and ends at the middle on x = W − 35.
+    expect((look.power.left + look.power.right) / 2).toBeCloseTo(25, 0);
+    expect(look.power.bottom).toBeCloseTo(middle, 0);
+    expect((look.torque.left + look.torque.right) / 2).toBeCloseTo(W - 35, 0);
+    expect(look.torque.bottom).toBeCloseTo(middle, 0);
+    expect(look.power.bottom - look.power.top).toBeGreaterThan(look.power.right - look.power.left);
+    expect(look.firstLabel.top).toBeCloseTo(H - 50 + 16, 0);
+    expect(look.colours).toEqual(['rgb(136, 136, 136)', 'rgb(102, 102, 102)']);
   });
 
   it('lists every series of a row in the tooltip, sorted by name, at the row nearest the pointer', async () => {
