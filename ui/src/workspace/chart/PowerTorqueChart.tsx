@@ -288,7 +288,7 @@ export function PowerTorqueChart({ rows, tuningRuns }: PowerTorqueChartProps) {
                 torqueTicks={torqueTicks}
               />
             )}
-            <AxisTitles width={width} plot={plot} />
+            <AxisTitles plot={plot} />
           </svg>
           {row && (
             <div ref={tooltipRef} className="chart-tooltip" data-testid="chart-tooltip" role="status">
@@ -341,7 +341,7 @@ function HoverMarks({ row, x, series, plot, powerTicks, torqueTicks }: HoverMark
   );
 }
 
-function AxisTitles({ width, plot }: { width: number; plot: PlotArea }) {
+function AxisTitles({ plot }: { plot: PlotArea }) {
   const middle = plot.y0 + (plot.y1 - plot.y0) / 2;
   const leftLine = plot.x0 - 60 + 5;
   const rightLine = plot.x1 + 60 - 5;
@@ -360,7 +360,6 @@ function AxisTitles({ width, plot }: { width: number; plot: PlotArea }) {
         transform={`translate(${rightLine} ${middle}) rotate(90)`}
         textAnchor="end"
         dominantBaseline="central"
-        data-width={width}
       >
         Nm
       </text>
