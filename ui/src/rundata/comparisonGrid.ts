@@ -59,29 +59,42 @@ function makeRow(bucket: number, base: RunPoint | undefined, tuned: (RunPoint | 
 
 /**
  * First index in [from, run.length) whose point satisfies `pred`, where `pred` is false up to
- * some index and true from there on; `target` is the speed where it turns true, used only as a
- * guide. Speeds of a run rise about evenly, so interpolating between the known ends lands next
- * to the answer in a few probes; a probe that fails to halve the range is followed by a plain
- * halving, which bounds the worst case at twice a binary search.
+ * some index and true from there on. The search starts at `from`, then at `guess`, gallops from
+ * there until the answer is bracketed and finishes with a binary search, so a good guess costs a
+ * few probes and a poor one at most twice a binary search.
  */
-function firstFrom(run: RunPoint[], from: number, target: number, pred: (p: RunPoint) => boolean): number {
-  if (from >= run.length || pred(run[from])) return from;
-  let lo = from + 1; // run[lo - 1] is known to fail
-  let hi = run.length; // run[hi] is known to pass, or hi is the end
-  let halve = false;
-  while (lo < hi) {
-    let mid = (lo + hi) >>> 1;
-    if (!halve) {
-      const below = run[lo - 1].rpm;
-      const top = Math.min(hi, run.length - 1);
-      const span = run[top].rpm - below;
-      const guess = lo - 1 + Math.ceil(((target - below) / span) * (top - lo + 1));
-      if (Number.isFinite(guess)) mid = Math.min(Math.max(guess, lo), hi - 1);
+function firstFrom(run: RunPoint[], from: number, guess: number, pred: (p: RunPoint) => boolean): number {
+  const end = run.length;
+  if (from >= end || pred(run[from])) return from;
+  // run[from] fails, so the answer lies in (from, end].
+  if (from + 1 === end) return end;
+  const g = Number.isFinite(guess) ? Math.min(Math.max(Math.round(guess), from + 1), end - 1) : from + 1;
+  let lo = from + 1; // run[lo - 1] fails
+  let hi = end; // run[hi] passes, or hi is the end
+  // Gallop away from the guess, towards the answer, until it is bracketed.
+  if (!pred(run[g])) {
+    lo = g + 1;
+    for (let step = 1; g + step < hi; step *= 2) {
+      if (pred(run[g + step])) {
+        hi = g + step;
+        break;
+      }
+      lo = g + step + 1;
     }
-    const size = hi - lo;
+  } else {
+    hi = g;
+    for (let step = 1; g - step >= lo; step *= 2) {
+      if (!pred(run[g - step])) {
+        lo = g - step + 1;
+        break;
+      }
+      hi = g - step;
+    }
+  }
+  while (lo < hi) {
+    const mid = (lo + hi) >>> 1;
     if (pred(run[mid])) hi = mid;
     else lo = mid + 1;
-    halve = !halve && hi - lo > size / 2;
   }
   return lo;
 }
@@ -93,11 +106,23 @@ interface RunBuckets {
   starts: number[];
 }
 
+/**
+ * Where speed `target` is reached after index `at`: the secant through the starts of the last
+ * two buckets, which follows the local sampling rate, else a straight line to the run's end.
+ */
+function guessIndex(run: RunPoint[], previous: number, at: number, target: number): number {
+  const [a, b] = previous >= 0 ? [previous, at] : [at, run.length - 1];
+  const guess = at + ((target - run[at].rpm) * (b - a)) / (run[b].rpm - run[a].rpm);
+  if (previous >= 0 && !Number.isFinite(guess)) return guessIndex(run, -1, at, target);
+  return guess;
+}
+
 /** One search per bucket, so the cost follows the buckets, not the points. */
 function runBuckets(run: RunPoint[]): RunBuckets {
   const buckets: number[] = [];
   const starts: number[] = [];
   let i = 0;
+  let previous = -1;
   while (i < run.length) {
     const bucket = bucketOf(run[i].rpm);
     if (Number.isNaN(bucket) || bucket === Infinity) break;
@@ -105,7 +130,9 @@ function runBuckets(run: RunPoint[]): RunBuckets {
       buckets.push(bucket);
       starts.push(i);
     }
-    i = firstFrom(run, i + 1, bucket + BUCKET_WIDTH / 2, (p) => !(bucketOf(p.rpm) <= bucket));
+    const guess = guessIndex(run, previous, i, bucket + BUCKET_WIDTH / 2);
+    previous = i;
+    i = firstFrom(run, i + 1, guess, (p) => !(bucketOf(p.rpm) <= bucket));
   }
   starts.push(i);
   return { buckets, starts };
@@ -144,7 +171,7 @@ export function buildComparisonGrid(baseRun: RunPoint[], tuningRuns: RunPoint[][
       const from = Math.abs(bucket) < EXACT_LIMIT ? Math.max(cursors[r], starts[j]) : cursors[r];
       // The first point whose offset from the bucket is above -150; rounding of the
       // subtraction is monotone, so this predicate splits the sorted run in two.
-      const at = firstFrom(run, from, bucket - WINDOW_HALF_WIDTH, (p) => p.rpm - bucket > -WINDOW_HALF_WIDTH);
+      const at = firstFrom(run, from, from + 1, (p) => p.rpm - bucket > -WINDOW_HALF_WIDTH);
       cursors[r] = at;
       return at < run.length && inWindow(run[at].rpm, bucket) ? run[at] : undefined;
     });
