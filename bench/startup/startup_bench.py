@@ -5,11 +5,18 @@ For each program and run: the time from process start to the first frame in
 which the window's client area shows the drawn workspace, and the peak PSS of
 the whole process tree (sum of /proc/<pid>/smaps_rollup) from start until
 SETTLE seconds after that frame. Chromium opens the same built web document
-from a static server on 127.0.0.1. Both are detected by the same screen test.
+from a static server on 127.0.0.1, from a copy of a profile that an earlier
+start created (as an installed app would). Both are detected by the same
+screen test: the page background dominates the client area and content is
+drawn on it.
+
+PSS divides shared pages among every process that maps them, so other
+WebKit programs running at the same time make Torkvane's figure read low; each
+run says when that was the case. Run it on a quiet machine.
 
 usage: DISPLAY=:N startup_bench.py --binary build/torkvane --dist build/ui-dist [--runs 7]
 
-Needs an X server with a window manager, chromium, xdotool and wmctrl.
+Needs an X server with a window manager, chromium, xdotool, x11-utils and binutils.
 """
 
 import argparse
@@ -127,6 +134,20 @@ def tree_pss_kib(root):
     return total
 
 
+def others_sharing(library, tree):
+    """Processes outside `tree` that map `library`: they lower the tree's PSS."""
+    count = 0
+    for name in os.listdir("/proc"):
+        if not name.isdigit() or int(name) in tree:
+            continue
+        try:
+            with open(f"/proc/{name}/maps") as f:
+                count += any(library in line for line in f)
+        except OSError:
+            pass
+    return count
+
+
 def visible_windows(pid):
     try:
         out = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid), "--name", "."],
@@ -145,8 +166,8 @@ def window_size(window):
         return None
 
 
-def measure(screen, argv, env):
-    """(ms to first paint, peak PSS in KiB) of one start."""
+def measure(screen, argv, env, shared_library):
+    """(ms to first paint, peak PSS in KiB, other processes mapping shared_library) of one start."""
     start = time.monotonic()
     child = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                              start_new_session=True)
@@ -171,6 +192,7 @@ def measure(screen, argv, env):
                 break
             time.sleep(0.004)
         peak = max(peak, tree_pss_kib(child.pid))
+        sharing = others_sharing(shared_library, set(process_tree(child.pid)))
     finally:
         try:
             os.killpg(child.pid, signal.SIGTERM)
@@ -180,7 +202,7 @@ def measure(screen, argv, env):
             child.wait()
     if painted is None:
         raise RuntimeError(f"{argv[0]} drew no workspace within {TIMEOUT} s")
-    return painted, peak
+    return painted, peak, sharing
 
 
 def serve(folder):
@@ -214,6 +236,7 @@ def main():
     parser.add_argument("--dist", required=True, help="the built web document it was built from")
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--chromium", default="chromium")
+    parser.add_argument("--fresh-profile", action="store_true", help="start Chromium with a new profile every time")
     args = parser.parse_args()
     if not os.environ.get("DISPLAY"):
         sys.exit("DISPLAY must name an X server with a window manager")
@@ -225,26 +248,42 @@ def main():
 
     def run_torkvane():
         with tempfile.TemporaryDirectory() as home:
-            return measure(screen, [os.path.abspath(args.binary)], isolated_env(home))
+            return measure(screen, [os.path.abspath(args.binary)], isolated_env(home), "libwebkit2gtk-4.1.so")
 
-    def run_chromium():
+    # Chromium starts from a copy of a profile that one earlier start created, as
+    # an installed app would; --fresh-profile makes every start its first.
+    warm_profile = tempfile.TemporaryDirectory()
+
+    def run_chromium(profile_from=None):
         with tempfile.TemporaryDirectory() as home:
+            if profile_from:
+                shutil.copytree(profile_from, f"{home}/profile", symlinks=True)
             argv = [args.chromium, f"--app={url}", f"--user-data-dir={home}/profile", "--window-size=1200,800",
                     "--no-first-run", "--no-default-browser-check", "--password-store=basic",
                     "--disable-background-networking", "--disable-component-update"]
             if os.geteuid() == 0:
                 argv.append("--no-sandbox")  # Chromium refuses to start as root otherwise
-            return measure(screen, argv, isolated_env(home))
+            result = measure(screen, argv, isolated_env(home), "/usr/lib/chromium/chromium")
+            if profile_from is None and not args.fresh_profile and not os.listdir(warm_profile.name):
+                shutil.copytree(f"{home}/profile", warm_profile.name, symlinks=True, dirs_exist_ok=True,
+                                ignore=shutil.ignore_patterns("Singleton*"))
+            return result
 
-    # One unmeasured start of each warms the file cache for both alike.
+    # One unmeasured start of each warms the file cache for both alike (and
+    # leaves Chromium's profile behind).
     run_torkvane()
     run_chromium()
+    chromium_profile = None if args.fresh_profile else warm_profile.name
     for i in range(args.runs):
-        for name, run in (("Torkvane", run_torkvane), ("Chromium --app", run_chromium)):
-            paint, pss = run()
+        for name, run in (("Torkvane", run_torkvane),
+                          ("Chromium --app", functools.partial(run_chromium, chromium_profile))):
+            paint, pss, sharing = run()
             results[name].append((paint, pss))
-            print(f"run {i + 1}: {name:15} first paint {paint:7.0f} ms   peak PSS {pss / 1024:7.1f} MiB", flush=True)
+            note = f"   ({sharing} other processes share its libraries: PSS reads low)" if sharing else ""
+            print(f"run {i + 1}: {name:15} first paint {paint:7.0f} ms   peak PSS {pss / 1024:7.1f} MiB{note}",
+                  flush=True)
     server.shutdown()
+    warm_profile.cleanup()
 
     def median(name, index):
         return statistics.median(r[index] for r in results[name])
@@ -253,6 +292,7 @@ def main():
     pss_ratio = median("Torkvane", 1) / median("Chromium --app", 1)
     size = stripped_size(args.binary)
     print()
+    print(f"Chromium profile: {'new for every start' if args.fresh_profile else 'copied from an earlier start'}")
     print(f"{'median of ' + str(args.runs) + ' runs':24} {'Torkvane':>12} {'Chromium --app':>15} {'ratio':>7} {'target':>8}")
     print(f"{'first paint':24} {median('Torkvane', 0):9.0f} ms {median('Chromium --app', 0):12.0f} ms "
           f"{paint_ratio:7.2f} {'<= 0.60':>8}  {'ok' if paint_ratio <= 0.6 else 'MISSED'}")
