@@ -61,7 +61,7 @@ function makeRow(bucket: number, base: RunPoint | undefined, tuned: (RunPoint | 
  * First index in [from, run.length) whose point satisfies `pred`, where `pred` is false up to
  * some index and true from there on. The search starts at `from`, then at `guess`, gallops from
  * there until the answer is bracketed and finishes with a binary search, so a good guess costs a
- * few probes and a poor one at most twice a binary search.
+ * few probes and a poor one no more than a gallop and a binary search over the run.
  */
 function firstFrom(run: RunPoint[], from: number, guess: number, pred: (p: RunPoint) => boolean): number {
   const end = run.length;
