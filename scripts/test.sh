@@ -26,10 +26,11 @@ echo "== Web document unit tests"
 (cd ui && npx vitest run --reporter=default --reporter=json --outputFile="$results/unit.json") || status=1
 
 echo "== Real program under Xvfb"
-display=:57
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display number itself and writes it to the file.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$results/display" >/dev/null 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 50); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 100); do [ -s "$results/display" ] && break; sleep 0.1; done
+display=":$(head -n1 "$results/display")"
 DISPLAY=$display openbox >/dev/null 2>&1 &
 openbox_pid=$!
 sleep 1
