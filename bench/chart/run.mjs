@@ -2,15 +2,6 @@
 //   DISPLAY=:N TORKVANE_BINARY=<automation build> node bench/chart/run.mjs
 // Needs ui/node_modules, WebKitWebDriver and an X server with a window manager.
 // Prints figures only; nothing is asserted.
-import { createRequire } from 'node:module';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { importTs } from '../runTs.mjs';
 
-const ui = fileURLToPath(new URL('../../ui/', import.meta.url));
-const fromUi = createRequire(`${ui}package.json`);
-const vite = await import(pathToFileURL(fromUi.resolve('vite')).href);
-const { module } = await vite.runnerImport(fileURLToPath(new URL('./chartBench.ts', import.meta.url)), {
-  configFile: false,
-  root: ui,
-  logLevel: 'error',
-});
-await module.main();
+await (await importTs(new URL('./chartBench.ts', import.meta.url))).main();

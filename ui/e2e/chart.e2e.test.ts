@@ -2,13 +2,12 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
-import { chooseFile, startProgram, type Program } from './harness';
+import { chooseFile, fixture, startProgram, type Program } from './harness';
 
 // The power and torque chart in the real program: fixtures loaded through the
 // file inputs, the chart read back from its SVG, the pointer and keys sent
 // through WebDriver.
 
-const fixture = (name: string) => new URL(`./fixtures/${name}`, import.meta.url).pathname;
 const CHART = '[data-testid="power-torque-chart"]';
 const ANIMATION_SETTLE_MS = 1700;
 

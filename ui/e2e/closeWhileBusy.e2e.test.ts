@@ -8,9 +8,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { chooseFile, startProgram } from './harness';
+import { chooseFile, fixture, startProgram } from './harness';
 
-const fixture = (name: string) => new URL(`./fixtures/${name}`, import.meta.url).pathname;
 const EXPORT_BUTTON = '[data-testid="export-button"]';
 
 let dir: string;

@@ -10,9 +10,8 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { reportPdfFacts } from '../src/export/testing/reportPdfFacts';
 import type { ReportPdfFacts } from '../src/export/testing/reportPdfFacts';
-import { acceptAlert, alertText, chooseFile, startProgram, waitForDownload, type Program } from './harness';
+import { acceptAlert, alertText, chooseFile, fixture, startProgram, waitForDownload, type Program } from './harness';
 
-const fixture = (name: string) => new URL(`./fixtures/${name}`, import.meta.url).pathname;
 const EXPORT_BUTTON = '[data-testid="export-button"]';
 
 interface ButtonState {

@@ -19,6 +19,11 @@ import { remote } from 'webdriverio';
 
 export const PRIVATE_ORIGIN = 'torkvane://localhost';
 
+/** Absolute path of a test file in ui/e2e/fixtures. */
+export function fixture(name: string): string {
+  return new URL(`./fixtures/${name}`, import.meta.url).pathname;
+}
+
 export interface Program {
   browser: WebdriverIO.Browser;
   /** The fresh HOME the program runs with. */

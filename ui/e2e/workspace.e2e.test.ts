@@ -2,7 +2,7 @@ import { mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { acceptAlert, alertText, chooseFile, startProgram, type Program } from './harness';
+import { acceptAlert, alertText, chooseFile, fixture, startProgram, type Program } from './harness';
 
 // The workspace screen in the real program: the sidebar's controls, the chart
 // panel's header and card, the window's geometry and the theme's styles, all
@@ -27,7 +27,6 @@ function programPerBlock(ready: (browser: WebdriverIO.Browser) => void | Promise
   });
 }
 
-const fixture = (name: string) => new URL(`./fixtures/${name}`, import.meta.url).pathname;
 const byTestId = (id: string) => `[data-testid="${id}"]`;
 const BASE_INPUT = byTestId('base-upload-input');
 const PALETTE = ['#00E5FF', '#FF3366', '#FFD700', '#00FF66', '#B266FF'];
