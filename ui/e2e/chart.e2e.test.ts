@@ -2,7 +2,7 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
-import { chooseFile, fixture, startProgram, type Program } from './harness';
+import { chooseFile, fixture, loadBaseRun, loadTuningRun, startProgram, type Program } from './harness';
 
 // The power and torque chart in the real program: fixtures loaded through the
 // file inputs, the chart read back from its SVG, the pointer and keys sent
@@ -20,16 +20,8 @@ afterEach(async () => {
 async function start(base: string | null, tuning: string[] = []): Promise<WebdriverIO.Browser> {
   program = await startProgram();
   const { browser } = program;
-  if (base) await chooseFile(browser, '[data-testid="base-upload-input"]', fixture(base));
-  for (const [i, file] of tuning.entries()) {
-    await browser.$('[data-testid="add-tuning-run"]').click();
-    // Loaded runs hide their upload zone, so the only one left is the new run's.
-    await chooseFile(browser, '[data-testid="tuning-upload-input"]', fixture(file));
-    await browser.waitUntil(async () => (await browser.$$('[data-testid="tuning-count"]').length) === i + 1, {
-      timeout: 10_000,
-      timeoutMsg: `tuning run ${i + 1} did not load`,
-    });
-  }
+  if (base) await loadBaseRun(browser, fixture(base));
+  for (const file of tuning) await loadTuningRun(browser, fixture(file));
   await browser.$(CHART).waitForExist({ timeout: 10_000 });
   await browser.pause(ANIMATION_SETTLE_MS);
   return browser;

@@ -10,7 +10,7 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { reportPdfFacts } from '../src/export/testing/reportPdfFacts';
 import type { ReportPdfFacts } from '../src/export/testing/reportPdfFacts';
-import { acceptAlert, alertText, chooseFile, fixture, startProgram, waitForDownload, type Program } from './harness';
+import { acceptAlert, alertText, chooseFile, fixture, loadBaseRun, loadTuningRun, startProgram, waitForDownload, type Program } from './harness';
 
 const EXPORT_BUTTON = '[data-testid="export-button"]';
 
@@ -56,10 +56,8 @@ async function waitForIdleButton(browser: WebdriverIO.Browser): Promise<void> {
 }
 
 async function loadRuns(browser: WebdriverIO.Browser): Promise<void> {
-  await chooseFile(browser, '[data-testid="base-upload-input"]', fixture('export-base.csv'));
-  await (await browser.$('[data-testid="add-tuning-run"]')).click();
-  await chooseFile(browser, '[data-testid="tuning-upload-input"]', fixture('export-tuning.csv'));
-  await browser.$('[data-testid="tuning-count-row"]').waitForExist({ timeout: 10_000 });
+  await loadBaseRun(browser, fixture('export-base.csv'));
+  await loadTuningRun(browser, fixture('export-tuning.csv'));
   await waitForIdleButton(browser);
 }
 

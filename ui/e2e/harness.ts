@@ -231,3 +231,26 @@ export async function waitForDownload(downloadDir: string, name: string, timeout
   }
   throw new Error(`download ${name} did not complete in ${downloadDir} within ${timeoutMs} ms`);
 }
+
+/**
+ * Loads `absPath` as the base run and waits until the card shows it. The card
+ * grows when the run arrives, which moves everything below it; a click aimed
+ * before that would land on whatever took the button's place.
+ */
+export async function loadBaseRun(browser: WebdriverIO.Browser, absPath: string): Promise<void> {
+  await chooseFile(browser, '[data-testid="base-upload-input"]', absPath);
+  await browser.$('[data-testid="base-count-row"]').waitForExist({ timeout: 10_000 });
+}
+
+/** Adds one empty tuning run and loads `absPath` into it, waiting for each step to show. */
+export async function loadTuningRun(browser: WebdriverIO.Browser, absPath: string): Promise<void> {
+  const loaded = () => browser.$$('[data-testid="tuning-count-row"]').length;
+  const before = await loaded();
+  await browser.$('[data-testid="add-tuning-run"]').click();
+  // Loaded runs hide their upload zone, so the only one left is the new run's.
+  await chooseFile(browser, '[data-testid="tuning-upload-input"]', absPath);
+  await browser.waitUntil(async () => (await loaded()) === before + 1, {
+    timeout: 10_000,
+    timeoutMsg: `tuning run ${absPath} did not load`,
+  });
+}
