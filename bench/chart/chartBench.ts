@@ -4,7 +4,7 @@
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { chooseFile, startProgram } from '../../ui/e2e/harness';
+import { chooseFile, loadBaseRun, loadTuningRun, startProgram } from '../../ui/e2e/harness';
 
 const FRAME_BUDGET_MS = 1000 / 60;
 const TUNING_RUNS = 10;
@@ -47,11 +47,9 @@ export async function main(): Promise<void> {
   const program = await startProgram();
   const { browser } = program;
   try {
-    await chooseFile(browser, '[data-testid="base-upload-input"]', runFile(dir, 'base.csv', 1));
+    await loadBaseRun(browser, runFile(dir, 'base.csv', 1));
     for (let i = 0; i < TUNING_RUNS; i++) {
-      await browser.$('[data-testid="add-tuning-run"]').click();
-      await chooseFile(browser, '[data-testid="tuning-upload-input"]', runFile(dir, `tuning-${i}.csv`, 1.05 + i * 0.03));
-      await browser.waitUntil(async () => (await browser.$$('[data-testid="tuning-count"]').length) === i + 1);
+      await loadTuningRun(browser, runFile(dir, `tuning-${i}.csv`, 1.05 + i * 0.03));
     }
     const shape = await browser.execute(() => ({
       rows: document.querySelectorAll('.chart-x-label').length,

@@ -8,7 +8,7 @@
 import { existsSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { chooseFile, startProgram } from '../../ui/e2e/harness';
+import { loadBaseRun, loadTuningRun, startProgram } from '../../ui/e2e/harness';
 
 const LATER_ROUNDS = 7;
 const TARGET_RATIO = 0.6;
@@ -138,9 +138,8 @@ export async function main(): Promise<void> {
   const program = await startProgram();
   const { browser, downloadDir } = program;
   try {
-    await chooseFile(browser, '[data-testid="base-upload-input"]', fixture('export-base.csv'));
-    await (await browser.$('[data-testid="add-tuning-run"]')).click();
-    await chooseFile(browser, '[data-testid="tuning-upload-input"]', fixture('export-tuning.csv'));
+    await loadBaseRun(browser, fixture('export-base.csv'));
+    await loadTuningRun(browser, fixture('export-tuning.csv'));
     await browser.waitUntil(() =>
       browser.execute((selector: string) => !document.querySelector<HTMLButtonElement>(selector)!.disabled, BUTTON),
     );
