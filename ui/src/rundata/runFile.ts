@@ -125,7 +125,9 @@ function isoDateMillis(match: RegExpExecArray): number {
   const zoneMinute = match[8] === 'Z' ? 0 : Number(match[11]);
   const valid =
     month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month) &&
-    hour <= 23 && minute <= 59 && second <= 59 && zoneHour <= 23 && zoneMinute <= 59;
+    // 24:00 is the end of the day, as the platform's parser reads it; 24:00:01 is no time.
+    (hour <= 23 || (hour === 24 && minute === 0 && second === 0 && millis === 0)) &&
+    minute <= 59 && second <= 59 && zoneHour <= 23 && zoneMinute <= 59;
   if (!valid) return 0;
   const date = new Date(0);
   date.setUTCFullYear(year, month - 1, day);
