@@ -49,6 +49,26 @@ describe('the program starts', () => {
       ['/no-such-page', '200', 'text/html', PRIVATE_ORIGIN, ''],
     ]);
   });
+
+  it.each([
+    // What a file or a link dropped on the window would open.
+    ['a file', () => join(program.home, 'run.csv')],
+    ['a web page', () => 'https://example.com/'],
+    ['a look-alike host', () => `${PRIVATE_ORIGIN}.example.com/index.html`],
+  ])('never leaves the document for %s', async (_what, target) => {
+    writeFileSync(join(program.home, 'run.csv'), 'rpm,torque,power\n1000,200,30\n');
+    const { browser } = program;
+    await browser.execute(() => {
+      (window as unknown as { marker: string }).marker = 'still here';
+    });
+    const address = target();
+    await browser.execute((to: string) => {
+      window.location.href = to.startsWith('/') ? `file://${to}` : to;
+    }, address);
+    await browser.pause(1000);
+    expect(await browser.getUrl()).toBe(`${PRIVATE_ORIGIN}/index.html`);
+    expect(await browser.execute(() => (window as unknown as { marker?: string }).marker)).toBe('still here');
+  });
 });
 
 // What the platform layer stands in for: the file input, the message box and

@@ -3,12 +3,12 @@
 // opens no listening socket. Needs DISPLAY and TORKVANE_PLAIN_BINARY.
 
 import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
-import { mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { isolatedEnv } from './harness';
+import { fixture, isolatedEnv } from './harness';
 
 const ICON_PNG = new URL('../../icons/32x32.png', import.meta.url).pathname;
 // The workspace's page background (theme token `background`).
@@ -95,6 +95,32 @@ function screenshot(area: { x: number; y: number; width: number; height: number 
     ['-window', 'root', '-crop', `${area.width}x${area.height}+${area.x}+${area.y}`, '+repage', '-depth', '8', 'rgb:-'],
     { maxBuffer: 64 * 1024 * 1024 },
   );
+}
+
+/** Waits for the window's area to show the workspace: content on the dark page background. */
+async function expectWorkspaceDrawn(area: { x: number; y: number; width: number; height: number }): Promise<void> {
+  let dominant = 0;
+  let share = 1;
+  // The workspace paints shortly after the window maps.
+  for (let attempt = 0; attempt < 50; attempt++) {
+    const pixels = screenshot(area);
+    const counts = new Map<number, number>();
+    for (let i = 0; i < pixels.length; i += 3) {
+      const key = (pixels[i] << 16) | (pixels[i + 1] << 8) | pixels[i + 2];
+      counts.set(key, (counts.get(key) ?? 0) + 1);
+    }
+    let most = 0;
+    for (const [key, count] of counts) if (count > most) [dominant, most] = [key, count];
+    share = most / (pixels.length / 3);
+    if (counts.size > 16 && share < 0.99) break;
+    await sleep(200);
+  }
+  // A dark page (not GTK's or WebKit's light default) with content on it.
+  const [r, g, b] = [(dominant >> 16) & 0xff, (dominant >> 8) & 0xff, dominant & 0xff];
+  for (const [channel, reference] of [r, g, b].map((v, i) => [v, PAGE_BACKGROUND[i]])) {
+    expect(Math.abs(channel - reference)).toBeLessThanOrEqual(0x20);
+  }
+  expect(share).toBeLessThan(0.99);
 }
 
 function processTree(root: number): number[] {
@@ -193,29 +219,33 @@ describe('the main window', () => {
   });
 
   it('shows the document drawn on its page background', async () => {
-    const area = geometry(window);
-    let dominant = 0;
-    let share = 1;
-    // The workspace paints shortly after the window maps.
-    for (let attempt = 0; attempt < 50; attempt++) {
-      const pixels = screenshot(area);
-      const counts = new Map<number, number>();
-      for (let i = 0; i < pixels.length; i += 3) {
-        const key = (pixels[i] << 16) | (pixels[i + 1] << 8) | pixels[i + 2];
-        counts.set(key, (counts.get(key) ?? 0) + 1);
+    await expectWorkspaceDrawn(geometry(window));
+  });
+
+  it('keeps the workspace when a file is dropped on the window', async () => {
+    const source = join(running.home, 'drag-source');
+    execFileSync('sh', ['-c', `cc -o "$1" "$2" $(pkg-config --cflags --libs gtk+-3.0)`, 'sh', source, fixture('window-drag-source.c')]);
+    const csv = join(running.home, 'run.csv');
+    writeFileSync(csv, 'rpm,torque,power\n1000,200,30\n');
+    const dragger = spawn(source, [`file://${csv}`], { env: isolatedEnv(running.home), stdio: 'ignore' });
+    try {
+      const from = geometry(x('xdotool', ['search', '--sync', '--onlyvisible', '--pid', String(dragger.pid), '--name', '^drag source$']).trim().split('\n')[0]);
+      const area = geometry(window);
+      const start = [from.x + from.width / 2, from.y + from.height / 2].map(Math.round);
+      const end = [area.x + 760, area.y + 400]; // over the chart card
+      x('xdotool', ['mousemove', String(start[0]), String(start[1]), 'mousedown', '1']);
+      for (let step = 1; step <= 10; step++) {
+        await sleep(60);
+        x('xdotool', ['mousemove', ...start.map((s, i) => String(Math.round(s + ((end[i] - s) * step) / 10)))]);
       }
-      let most = 0;
-      for (const [key, count] of counts) if (count > most) [dominant, most] = [key, count];
-      share = most / (pixels.length / 3);
-      if (counts.size > 16 && share < 0.99) break;
-      await sleep(200);
+      await sleep(300);
+      x('xdotool', ['mouseup', '1']);
+      await sleep(1500);
+      // Still the dark workspace, not the file's text on a white page.
+      await expectWorkspaceDrawn(area);
+    } finally {
+      dragger.kill();
     }
-    // A dark page (not GTK's or WebKit's light default) with content on it.
-    const [r, g, b] = [(dominant >> 16) & 0xff, (dominant >> 8) & 0xff, dominant & 0xff];
-    for (const [channel, reference] of [r, g, b].map((v, i) => [v, PAGE_BACKGROUND[i]])) {
-      expect(Math.abs(channel - reference)).toBeLessThanOrEqual(0x20);
-    }
-    expect(share).toBeLessThan(0.99);
   });
 
   it('listens on no socket, in any of its processes', () => {

@@ -1,6 +1,7 @@
-import { useRef } from 'react';
+import { useEffect, useRef } from 'react';
 import { useExportPdf } from './export/useExportPdf';
 import { ChartPanel } from './workspace/ChartPanel';
+import { refuseDrops } from './workspace/refuseDrops';
 import { Sidebar } from './workspace/Sidebar';
 import { useWorkspace } from './workspace/useWorkspace';
 
@@ -10,6 +11,7 @@ export function App() {
   // The chart card is what the report captures.
   const chartCardRef = useRef<HTMLDivElement>(null);
   const onExport = useExportPdf(workspace, chartCardRef);
+  useEffect(() => refuseDrops(window), []);
 
   return (
     <div className="workspace">

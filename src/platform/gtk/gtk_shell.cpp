@@ -10,6 +10,7 @@
 #include "platform/gtk/downloads.hpp"
 #include "platform/gtk/file_chooser.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
+#include "platform/gtk/navigation_guard.hpp"
 #include "platform/gtk/renderer_workaround.hpp"
 #include "platform/shell.hpp"
 
@@ -113,6 +114,7 @@ class GtkShell final : public Shell {
     WebKitSettings* settings = webkit_web_view_get_settings(view.get());
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     choose_csv_files(view.get());
+    keep_on_private_origin(view.get());
     gtk_container_add(GTK_CONTAINER(window.get()), GTK_WIDGET(view.get()));
 
     g_signal_connect(window.get(), "destroy", G_CALLBACK(+[](GtkWidget* closed, gpointer self) {
