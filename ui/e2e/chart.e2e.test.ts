@@ -207,6 +207,31 @@ describe('power and torque chart', () => {
     expect(chart.dots).toEqual([]);
   });
 
+  it('shows a tooltip taller than the chart whole, past the chart and card edges', async () => {
+    const tuning = Array.from({ length: 8 }, (_, i) => `chart-tuning-${(i % 2) + 1}.csv`);
+    const browser = await start('chart-base.csv', tuning);
+    const { width: W } = await snapshot(browser);
+    const chart = await pointAt(browser, 80 + (W - 170) / 10, 150);
+    expect(chart.tooltip).toHaveLength(1 + 2 * 9);
+    await browser.pause(500); // the glide to its place
+    const view = await browser.execute(() => {
+      const tooltip = document.querySelector('[data-testid="chart-tooltip"]')!;
+      const box = tooltip.getBoundingClientRect();
+      // Every ancestor that clips its content must hold the whole box.
+      const clippedBy: string[] = [];
+      for (let e = tooltip.parentElement; e; e = e.parentElement) {
+        if (getComputedStyle(e).overflow === 'visible') continue;
+        const r = e.getBoundingClientRect();
+        if (box.left < r.left || box.top < r.top || box.right > r.right || box.bottom > r.bottom) {
+          clippedBy.push(e.className || e.tagName);
+        }
+      }
+      const chart = document.querySelector('[data-testid="power-torque-chart"]')!.getBoundingClientRect();
+      return { pastChart: box.bottom > chart.bottom, inWindow: box.bottom <= window.innerHeight, clippedBy };
+    });
+    expect(view).toEqual({ pastChart: true, inWindow: true, clippedBy: [] });
+  });
+
   it('breaks the base curve at a row that holds only tuned values', async () => {
     const browser = await start('chart-gap-base.csv', ['chart-gap-tuning.csv']);
     const chart = await snapshot(browser);

@@ -421,33 +421,50 @@ describe('tuning runs', () => {
     const bar = await style(browser, byTestId('sidebar-content'), ['overflow-y']);
     expect(bar['overflow-y']).toBe('auto');
   });
-  it('keeps the header row on one line with a long name and more chips than fit', async () => {
-    for (const id of ids.slice(0, 4)) await loadTuning(browser, id, 'ws-tuning-3.csv', '3 Pts');
+  it.each([
+    // A name of everyday length is shown whole beside its chips; the chips that do not fit are cut at the panel's edge.
+    ['Audi RS6 Avant Performance C8', true],
+    // A name wider than the row pushes every chip out and is itself cut at the panel's edge.
+    ['Ein sehr langer Fahrzeugname, der nicht in die Zeile passt', false],
+  ])('keeps the header row on one line and shows the name %j whole', async (name, titleFits) => {
+    const cards = await tuningCards(browser);
+    for (const id of ids.slice(0, 4)) {
+      if (cards.find((card) => card.id === id)?.count !== '3 Pts') await loadTuning(browser, id, 'ws-tuning-3.csv', '3 Pts');
+    }
     await browser.$(byTestId('tab-settings')).click();
-    await retype(browser, byTestId('vehicle-name-field'), 'Ein sehr langer Fahrzeugname, der nicht in die Zeile passt');
+    await retype(browser, byTestId('vehicle-name-field'), name);
     const layout = await browser.execute(() => {
       const box = (e: Element) => e.getBoundingClientRect();
       const chips = [...document.querySelectorAll('[data-testid="legend-chip"]')].map(box);
-      const title = box(document.querySelector('[data-testid="chart-title"]')!);
+      const titleElement = document.querySelector('[data-testid="chart-title"]')!;
+      const title = box(titleElement);
+      const panel = box(document.querySelector('[data-testid="chart-panel"]')!);
       const header = box(document.querySelector('[data-testid="chart-header"]')!);
       const card = box(document.querySelector('[data-testid="chart-card"]')!);
-      const row = box(document.querySelector('[data-testid="legend-chips"]')!);
+      // The element on screen just inside the panel's right edge, at the header's height.
+      const atEdge = document.elementFromPoint(panel.right - 1, header.top + header.height / 2);
       return {
         chipTops: [...new Set(chips.map((c) => c.top))].length,
         titleHeight: title.height,
-        titleWithinHalf: title.width <= header.width / 2,
+        titleWhole: titleElement.scrollWidth <= Math.ceil(title.width),
+        titleFits: title.right <= panel.right,
+        chipsPastEdge: chips[chips.length - 1].right > panel.right,
+        cutAtPanelEdge: atEdge !== null && atEdge.closest('[data-testid="chart-panel"]') !== null,
         header: [header.height, header.width],
         card: [card.top, card.width, card.height],
-        chipsCutAtRow: row.right <= header.right && chips[chips.length - 1].right > row.right,
+        windowScrolls: document.documentElement.scrollWidth > window.innerWidth,
       };
     });
     expect(layout).toEqual({
       chipTops: 1,
       titleHeight: 32,
-      titleWithinHalf: true,
+      titleWhole: true,
+      titleFits,
+      chipsPastEdge: true,
+      cutAtPanelEdge: true,
       header: [38, 816],
       card: [102, 816, 666],
-      chipsCutAtRow: true,
+      windowScrolls: false,
     });
     await browser.$(byTestId('tab-dataRuns')).click();
   });
