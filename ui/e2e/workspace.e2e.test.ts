@@ -271,6 +271,31 @@ describe('workspace at start', () => {
     expect(glyph).toEqual({ opacity: '0.2', width: '64px', height: '64px', 'stroke-width': '2px' });
   });
 
+  it('shows the arrow over plain text, a hand over the tabs and the upload zone', async () => {
+    const cursors = await browser.execute(() =>
+      Object.fromEntries(
+        [
+          '[data-testid="chart-title"]',
+          '[data-testid="legend-chip-label"]',
+          '[data-testid="sidebar-header"] span',
+          '[data-testid="base-run-card"] span',
+          '[data-testid="empty-state"] p',
+          '[data-testid="tab-settings"]',
+          '[data-testid="base-upload"]',
+        ].map((selector) => [selector, getComputedStyle(document.querySelector(selector)!).cursor]),
+      ),
+    );
+    expect(cursors).toEqual({
+      '[data-testid="chart-title"]': 'default',
+      '[data-testid="legend-chip-label"]': 'default',
+      '[data-testid="sidebar-header"] span': 'default',
+      '[data-testid="base-run-card"] span': 'default',
+      '[data-testid="empty-state"] p': 'default',
+      '[data-testid="tab-settings"]': 'pointer',
+      '[data-testid="base-upload"]': 'pointer',
+    });
+  });
+
   it('draws the disabled export button at 30 % with the hover colour and without growing', async () => {
     const rest = await style(browser, byTestId('export-button'), ['background-color', 'color', 'opacity', 'cursor', 'transform']);
     expect(rest).toEqual({
