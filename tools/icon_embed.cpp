@@ -7,19 +7,13 @@
 
 #include <fstream>
 #include <iostream>
-#include <memory>
 #include <string>
 
-namespace {
+#include "platform/gtk/gobject_ptr.hpp"
 
-struct PixbufDeleter {
-  void operator()(GdkPixbuf* pixbuf) const noexcept { g_object_unref(pixbuf); }
-};
-struct ErrorDeleter {
-  void operator()(GError* error) const noexcept { g_error_free(error); }
-};
-
-}  // namespace
+using torkvane::platform::gtk::ErrorOut;
+using torkvane::platform::gtk::GErrorPtr;
+using torkvane::platform::gtk::GObjectPtr;
 
 int main(int argc, char** argv) {
   if (argc != 4) {
@@ -27,15 +21,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int size = std::stoi(argv[2]);
-  GError* raw_error = nullptr;
-  const std::unique_ptr<GdkPixbuf, PixbufDeleter> loaded(gdk_pixbuf_new_from_file(argv[1], &raw_error));
-  const std::unique_ptr<GError, ErrorDeleter> error(raw_error);
+  GErrorPtr error;
+  const GObjectPtr<GdkPixbuf> loaded(gdk_pixbuf_new_from_file(argv[1], ErrorOut(error)));
   if (!loaded) {
     std::cerr << "icon_embed: " << (error ? error->message : "cannot load the icon") << '\n';
     return 1;
   }
   // Adds an opaque alpha channel if the file has none; keeps it otherwise.
-  const std::unique_ptr<GdkPixbuf, PixbufDeleter> pixbuf(gdk_pixbuf_add_alpha(loaded.get(), FALSE, 0, 0, 0));
+  const GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_add_alpha(loaded.get(), FALSE, 0, 0, 0));
   if (gdk_pixbuf_get_width(pixbuf.get()) != size || gdk_pixbuf_get_height(pixbuf.get()) != size ||
       gdk_pixbuf_get_bits_per_sample(pixbuf.get()) != 8) {
     std::cerr << "icon_embed: " << argv[1] << " is not " << size << "x" << size << " with 8-bit samples\n";

@@ -9,7 +9,7 @@ namespace torkvane {
 Result<AppConfig> build_app_config() {
   AppConfig config;
   config.shell.product_name = "Torkvane";
-  config.shell.version = "0.1.0";
+  config.shell.version = TORKVANE_VERSION;  // CMake's project version
   config.shell.identifier = "com.torkvane.app";
   config.shell.default_icon = {kDefaultIconSize, kDefaultIconSize, default_icon_rgba()};
   config.shell.documents = &store::ui_documents();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/result.hpp"
+#include "result.hpp"
 #include "platform/shell.hpp"
 
 namespace torkvane {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/result.hpp"
+#include "result.hpp"
 #include "store/document_table.hpp"
 
 namespace torkvane::platform {

@@ -6,11 +6,12 @@
 #include <string>
 
 #include "fixture_documents.hpp"
+#include "platform/shell.hpp"
 #include "store/document_request.hpp"
 
 namespace {
 
-constexpr std::string_view kOrigin = "torkvane://localhost";
+const std::string_view kOrigin = torkvane::platform::kPrivateOrigin;
 
 void check(const std::string& url) {
   using namespace torkvane::store;

@@ -4,12 +4,18 @@
 #include <string>
 
 #include "fixture_documents.hpp"
+#include "platform/shell.hpp"
 #include "store/document_request.hpp"
 
 namespace torkvane::store {
 namespace {
 
-constexpr std::string_view kOrigin = "torkvane://localhost";
+const std::string_view kOrigin = platform::kPrivateOrigin;
+
+// An address on the private origin.
+std::string at(std::string_view rest) {
+  return std::string(kOrigin) + std::string(rest);
+}
 
 struct Case {
   std::string url;
@@ -29,7 +35,7 @@ TEST_P(AnswerRequest, ServesTheNamedDocumentOrTheStartDocument) {
   EXPECT_EQ(response.status, 200);
   EXPECT_EQ(response.served_path, c.served);
   EXPECT_EQ(response.content_type, c.content_type);
-  EXPECT_EQ(response.allow_origin, "torkvane://localhost");
+  EXPECT_EQ(response.allow_origin, kOrigin);
   EXPECT_EQ(response.body, testing::fixture_bytes(c.served));
 }
 
@@ -40,48 +46,42 @@ INSTANTIATE_TEST_SUITE_P(
     Table, AnswerRequest,
     ::testing::Values(
         // The bare origin and "/" name the start document.
-        Case{"torkvane://localhost", "/index.html", kHtml}, Case{"torkvane://localhost/", "/index.html", kHtml},
-        Case{"torkvane://localhost/index.html", "/index.html", kHtml},
+        Case{at(""), "/index.html", kHtml}, Case{at("/"), "/index.html", kHtml},
+        Case{at("/index.html"), "/index.html", kHtml},
         // Query and fragment play no part, whichever comes first.
-        Case{"torkvane://localhost/index.html?run=1&x=%zz#chart", "/index.html", kHtml},
-        Case{"torkvane://localhost/index.html#chart?run=1", "/index.html", kHtml},
-        Case{"torkvane://localhost/?run=1", "/index.html", kHtml},
-        Case{"torkvane://localhost#top", "/index.html", kHtml},
-        Case{"torkvane://localhost/assets/index-Ef56Gh78.js?v=2", kJs, "text/javascript"},
+        Case{at("/index.html?run=1&x=%zz#chart"), "/index.html", kHtml},
+        Case{at("/index.html#chart?run=1"), "/index.html", kHtml}, Case{at("/?run=1"), "/index.html", kHtml},
+        Case{at("#top"), "/index.html", kHtml}, Case{at("/assets/index-Ef56Gh78.js?v=2"), kJs, "text/javascript"},
         // Every content type.
-        Case{"torkvane://localhost/assets/index-Ef56Gh78.js", kJs, "text/javascript"},
-        Case{"torkvane://localhost/assets/jspdf.es.min-Zz99Yy88.js", "/assets/jspdf.es.min-Zz99Yy88.js",
-             "text/javascript"},
-        Case{"torkvane://localhost/assets/index-Ab12Cd34.css", "/assets/index-Ab12Cd34.css", "text/css"},
-        Case{"torkvane://localhost/favicon.svg", "/favicon.svg", "image/svg+xml"},
-        Case{"torkvane://localhost/icons.svg", "/icons.svg", "image/svg+xml"},
-        Case{"torkvane://localhost/assets/bytes.bin", "/assets/bytes.bin", "application/octet-stream"},
+        Case{at("/assets/index-Ef56Gh78.js"), kJs, "text/javascript"},
+        Case{at("/assets/jspdf.es.min-Zz99Yy88.js"), "/assets/jspdf.es.min-Zz99Yy88.js", "text/javascript"},
+        Case{at("/assets/index-Ab12Cd34.css"), "/assets/index-Ab12Cd34.css", "text/css"},
+        Case{at("/favicon.svg"), "/favicon.svg", "image/svg+xml"},
+        Case{at("/icons.svg"), "/icons.svg", "image/svg+xml"},
+        Case{at("/assets/bytes.bin"), "/assets/bytes.bin", "application/octet-stream"},
         // Percent-encoded paths are decoded before the look-up.
-        Case{"torkvane://localhost/assets%2Findex-Ef56Gh78.js", kJs, "text/javascript"},
-        Case{"torkvane://localhost/assets%2findex-Ef56Gh78.js", kJs, "text/javascript"},
-        Case{"torkvane://localhost/%61ssets/index-Ef56Gh78.js", kJs, "text/javascript"},
-        Case{"torkvane://localhost/docs/%C3%BCber%20name.txt",
+        Case{at("/assets%2Findex-Ef56Gh78.js"), kJs, "text/javascript"},
+        Case{at("/assets%2findex-Ef56Gh78.js"), kJs, "text/javascript"},
+        Case{at("/%61ssets/index-Ef56Gh78.js"), kJs, "text/javascript"},
+        Case{at("/docs/%C3%BCber%20name.txt"),
              "/docs/\xc3\xbc"
              "ber name.txt",
              "application/octet-stream"},
-        Case{"torkvane://localhost/%2F", "/index.html", kHtml},
+        Case{at("/%2F"), "/index.html", kHtml},
         // Paths match exactly, letter case included; anything else gets the start document.
-        Case{"torkvane://localhost/settings", "/index.html", kHtml},
-        Case{"torkvane://localhost/ASSETS/index-Ef56Gh78.js", "/index.html", kHtml},
-        Case{"torkvane://localhost/assets/INDEX-Ef56Gh78.js", "/index.html", kHtml},
-        Case{"torkvane://localhost/Favicon.svg", "/index.html", kHtml},
-        Case{"torkvane://localhost//index.html", "/index.html", kHtml},
-        Case{"torkvane://localhost/assets/", "/index.html", kHtml},
-        Case{"torkvane://localhost/assets/../favicon.svg", "/index.html", kHtml},
-        Case{"torkvane://localhost/assets/index-Ef56Gh78.js%00", "/index.html", kHtml},
+        Case{at("/settings"), "/index.html", kHtml}, Case{at("/ASSETS/index-Ef56Gh78.js"), "/index.html", kHtml},
+        Case{at("/assets/INDEX-Ef56Gh78.js"), "/index.html", kHtml}, Case{at("/Favicon.svg"), "/index.html", kHtml},
+        Case{at("//index.html"), "/index.html", kHtml}, Case{at("/assets/"), "/index.html", kHtml},
+        Case{at("/assets/../favicon.svg"), "/index.html", kHtml},
+        Case{at("/assets/index-Ef56Gh78.js%00"), "/index.html", kHtml},
         // A malformed escape makes the path name no document: the start document.
-        Case{"torkvane://localhost/assets/index-Ef56Gh78.js%", "/index.html", kHtml},
-        Case{"torkvane://localhost/assets/index-Ef56Gh78.js%4", "/index.html", kHtml},
-        Case{"torkvane://localhost/%zzassets/index-Ef56Gh78.js", "/index.html", kHtml},
-        Case{"torkvane://localhost/favicon.svg%G0", "/index.html", kHtml},
+        Case{at("/assets/index-Ef56Gh78.js%"), "/index.html", kHtml},
+        Case{at("/assets/index-Ef56Gh78.js%4"), "/index.html", kHtml},
+        Case{at("/%zzassets/index-Ef56Gh78.js"), "/index.html", kHtml},
+        Case{at("/favicon.svg%G0"), "/index.html", kHtml},
         // Not on the private origin.
         Case{"", "/index.html", kHtml}, Case{"http://localhost/favicon.svg", "/index.html", kHtml},
-        Case{"torkvane://localhost.evil/favicon.svg", "/index.html", kHtml},
+        Case{at(".evil/favicon.svg"), "/index.html", kHtml},
         Case{"torkvane://LOCALHOST/favicon.svg", "/index.html", kHtml}));
 
 TEST(PercentDecode, DecodesEscapesAndRejectsMalformedOnes) {
@@ -99,7 +99,7 @@ TEST(AnswerRequestFailures, DamagedStreamIsAServerError) {
   const std::array<Entry, 1> entries{Entry{"/index.html", kGarbage}};
   constexpr std::array<std::uint16_t, 8> kSlots{1, 1, 1, 1, 1, 1, 1, 1};
   const Table table{entries, kSlots};
-  const Response response = answer_request(table, kOrigin, "torkvane://localhost/");
+  const Response response = answer_request(table, kOrigin, at("/"));
   EXPECT_EQ(response.status, 500);
   EXPECT_TRUE(response.body.empty());
   EXPECT_EQ(response.allow_origin, kOrigin);
@@ -107,7 +107,7 @@ TEST(AnswerRequestFailures, DamagedStreamIsAServerError) {
 
 TEST(AnswerRequestFailures, TableWithoutStartDocumentIsNotFound) {
   const Table empty{};
-  const Response response = answer_request(empty, kOrigin, "torkvane://localhost/favicon.svg");
+  const Response response = answer_request(empty, kOrigin, at("/favicon.svg"));
   EXPECT_EQ(response.status, 404);
   EXPECT_TRUE(response.body.empty());
 }

@@ -1,17 +1,19 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/gtk/automation.hpp"
 #include "platform/gtk/document_scheme.hpp"
 #include "platform/gtk/downloads.hpp"
 #include "platform/gtk/file_chooser.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
+#include "platform/gtk/message_box.hpp"
 #include "platform/gtk/navigation_guard.hpp"
 #include "platform/gtk/renderer_workaround.hpp"
+#include "platform/lifecycle.hpp"
 #include "platform/shell.hpp"
 
 #ifndef TORKVANE_AUTOMATION
@@ -19,21 +21,16 @@
 #endif
 
 namespace torkvane::platform {
-
-const std::string_view kPrivateOrigin = "torkvane://localhost";
-
 namespace gtk {
 namespace {
 
-struct ApplicationInfoDeleter {
-  void operator()(WebKitApplicationInfo* info) const noexcept { webkit_application_info_unref(info); }
-};
+using Decision = Lifecycle::Decision;
 
 struct Window {
+  Lifecycle::WindowId id = 0;
   GObjectPtr<GtkWidget> window;
   GObjectPtr<WebKitWebView> view;
-  bool loaded = false;  // the start document has finished loading once
-  bool closed = false;
+  std::string start_address;
 };
 
 class GtkShell final : public Shell {
@@ -83,7 +80,10 @@ class GtkShell final : public Shell {
     webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     serve_documents(context_.get(), *config_.documents);
     save_downloads_to_download_folder(context_.get());
-    allow_automation();
+    if constexpr (TORKVANE_AUTOMATION) {
+      allow_automation(context_.get(), config_.product_name,
+                       [this] { return windows_.empty() ? nullptr : windows_.front().view.get(); });
+    }
 
     return hook_ ? hook_(*this) : Result<void>();
   }
@@ -111,62 +111,29 @@ class GtkShell final : public Shell {
     if (!view) {
       return Error{"failed to create the web view"};
     }
+    const Lifecycle::WindowId id = lifecycle_.window_opened();
     WebKitSettings* settings = webkit_web_view_get_settings(view.get());
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     choose_csv_files(view.get());
-    keep_on_private_origin(view.get());
+    keep_on_start_document(view.get(), [this, id] { return lifecycle_.shell_load_pending(id); });
+    keep_context_menu_to_editing(view.get());
     gtk_container_add(GTK_CONTAINER(window.get()), GTK_WIDGET(view.get()));
+    report_events(window.get(), view.get());
 
-    g_signal_connect(window.get(), "destroy", G_CALLBACK(+[](GtkWidget* closed, gpointer self) {
-                       static_cast<GtkShell*>(self)->window_destroyed(closed);
-                     }),
-                     this);
-    // Until the start document has loaded, losing the web process or the
-    // load means the web view could not be brought up: a failed start.
-    g_signal_connect(view.get(), "load-changed",
-                     G_CALLBACK(+[](WebKitWebView* loading, WebKitLoadEvent event, gpointer self) {
-                       if (event == WEBKIT_LOAD_FINISHED) {
-                         static_cast<GtkShell*>(self)->document_loaded(loading);
-                       }
-                     }),
-                     this);
-    g_signal_connect(
-        view.get(), "load-failed",
-        G_CALLBACK(+[](WebKitWebView* failed, WebKitLoadEvent, gchar*, GError* error, gpointer self) -> gboolean {
-          // A newer navigation replacing the first one is no failure.
-          if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) != FALSE) {
-            return FALSE;
-          }
-          static_cast<GtkShell*>(self)->start_failed(failed,
-                                                     std::string("the start document did not load: ") + error->message);
-          return FALSE;
-        }),
-        this);
-    g_signal_connect(view.get(), "web-process-terminated",
-                     G_CALLBACK(+[](WebKitWebView* ended, WebKitWebProcessTerminationReason reason, gpointer self) {
-                       static_cast<GtkShell*>(self)->start_failed(ended, reason == WEBKIT_WEB_PROCESS_CRASHED
-                                                                             ? "the web view's process crashed"
-                                                                             : "the web view's process ended");
-                     }),
-                     this);
-    // A WebDriver session ends by closing its browsing context.
-    g_signal_connect_swapped(view.get(), "close", G_CALLBACK(gtk_widget_destroy), window.get());
-
-    const std::string address = std::string(kPrivateOrigin) + options.start_document;
-    webkit_web_view_load_uri(view.get(), address.c_str());
-    gtk_widget_show_all(window.get());
-    gtk_widget_grab_focus(GTK_WIDGET(view.get()));
-    windows_.push_back({std::move(window), std::move(view)});
-    ++open_windows_;
+    windows_.push_back({id, std::move(window), std::move(view), std::string(kPrivateOrigin) + options.start_document});
+    const Window& opened = windows_.back();
+    webkit_web_view_load_uri(opened.view.get(), opened.start_address.c_str());
+    gtk_widget_show_all(opened.window.get());
+    gtk_widget_grab_focus(GTK_WIDGET(opened.view.get()));
     return {};
   }
 
   Result<void> run() override {
-    if (open_windows_ > 0) {
+    if (lifecycle_.open_windows() > 0) {
       gtk_main();
     }
-    if (failure_) {
-      return *failure_;
+    if (const auto& failure = lifecycle_.failure()) {
+      return *failure;
     }
     return {};
   }
@@ -185,76 +152,96 @@ class GtkShell final : public Shell {
     return {};
   }
 
-  Window* find(WebKitWebView* view) {
+  // Hands what happens to the window and its web view to the lifecycle.
+  void report_events(GtkWidget* window, WebKitWebView* view) {
+    g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget* closed, gpointer self) {
+                       auto* shell = static_cast<GtkShell*>(self);
+                       if (Window* w = shell->find(closed)) {
+                         shell->act(*w, shell->lifecycle_.window_closed(w->id));
+                       }
+                     }),
+                     this);
+    g_signal_connect(view, "load-changed",
+                     G_CALLBACK(+[](WebKitWebView* loading, WebKitLoadEvent event, gpointer self) {
+                       auto* shell = static_cast<GtkShell*>(self);
+                       Window* w = shell->find(loading);
+                       if (event == WEBKIT_LOAD_FINISHED && w != nullptr) {
+                         shell->act(*w, shell->lifecycle_.document_loaded(w->id));
+                       }
+                     }),
+                     this);
+    g_signal_connect(
+        view, "load-failed",
+        G_CALLBACK(+[](WebKitWebView* failed, WebKitLoadEvent, gchar*, GError* error, gpointer self) -> gboolean {
+          auto* shell = static_cast<GtkShell*>(self);
+          if (Window* w = shell->find(failed)) {
+            const bool replaced = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) != FALSE;
+            shell->act(*w, shell->lifecycle_.load_failed(w->id, replaced, error->message));
+          }
+          return FALSE;
+        }),
+        this);
+    g_signal_connect(view, "web-process-terminated",
+                     G_CALLBACK(+[](WebKitWebView* ended, WebKitWebProcessTerminationReason reason, gpointer self) {
+                       auto* shell = static_cast<GtkShell*>(self);
+                       if (Window* w = shell->find(ended)) {
+                         shell->act(*w,
+                                    shell->lifecycle_.web_process_ended(w->id, reason == WEBKIT_WEB_PROCESS_CRASHED
+                                                                                   ? "the web view's process crashed"
+                                                                                   : "the web view's process ended"));
+                       }
+                     }),
+                     this);
+    // A WebDriver session ends by closing its browsing context.
+    g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), window);
+  }
+
+  // Carries out what the lifecycle decided about `window`.
+  void act(const Window& window, Decision decision) {
+    switch (decision) {
+      case Decision::none:
+        break;
+      case Decision::close_all:
+        for (Window& open : windows_) {
+          if (gtk_widget_in_destruction(open.window.get()) == FALSE) {
+            gtk_widget_destroy(open.window.get());
+          }
+        }
+        break;
+      case Decision::quit:
+        if (gtk_main_level() > 0) {
+          gtk_main_quit();
+        }
+        break;
+      case Decision::reload:
+        webkit_web_view_load_uri(window.view.get(), window.start_address.c_str());
+        break;
+      case Decision::tell_recovered:
+        show_message_box(GTK_WINDOW(window.window.get()), "display-restarted", config_.product_name,
+                         Lifecycle::kRecoveredMessage);
+        break;
+      case Decision::tell_gave_up:
+        show_message_box(GTK_WINDOW(window.window.get()), "display-given-up", config_.product_name,
+                         Lifecycle::kGaveUpMessage);
+        break;
+    }
+  }
+
+  template <typename Widget>
+  Window* find(Widget* widget) {
     for (Window& window : windows_) {
-      if (window.view.get() == view) {
+      if (static_cast<void*>(window.window.get()) == widget || static_cast<void*>(window.view.get()) == widget) {
         return &window;
       }
     }
     return nullptr;
   }
 
-  void document_loaded(WebKitWebView* view) {
-    if (Window* window = find(view)) {
-      window->loaded = true;
-    }
-  }
-
-  void start_failed(WebKitWebView* view, std::string message) {
-    Window* window = find(view);
-    // A window closed while its document was still loading is no failed start.
-    if (window == nullptr || window->loaded || window->closed || failure_) {
-      return;
-    }
-    failure_ = Error{std::move(message)};
-    for (Window& open : windows_) {
-      if (gtk_widget_in_destruction(open.window.get()) == FALSE) {
-        gtk_widget_destroy(open.window.get());
-      }
-    }
-  }
-
-  // The program ends with its last window.
-  void window_destroyed(GtkWidget* closed) {
-    for (Window& window : windows_) {
-      window.closed = window.closed || window.window.get() == closed;
-    }
-    --open_windows_;
-    if (open_windows_ == 0 && gtk_main_level() > 0) {
-      gtk_main_quit();
-    }
-  }
-
-  void allow_automation() {
-    if constexpr (TORKVANE_AUTOMATION) {
-      webkit_web_context_set_automation_allowed(context_.get(), TRUE);
-      g_signal_connect(context_.get(), "automation-started",
-                       G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
-                         static_cast<GtkShell*>(self)->automation_started(session);
-                       }),
-                       this);
-    }
-  }
-
-  void automation_started(WebKitAutomationSession* session) {
-    const std::unique_ptr<WebKitApplicationInfo, ApplicationInfoDeleter> info(webkit_application_info_new());
-    webkit_application_info_set_name(info.get(), config_.product_name.c_str());
-    webkit_automation_session_set_application_info(session, info.get());
-    // The driver's new browsing context is the main window's web view.
-    g_signal_connect(session, "create-web-view",
-                     G_CALLBACK(+[](WebKitAutomationSession*, gpointer self) -> WebKitWebView* {
-                       auto& windows = static_cast<GtkShell*>(self)->windows_;
-                       return windows.empty() ? nullptr : windows.front().view.get();
-                     }),
-                     this);
-  }
-
   StartupHook hook_;
   ShellConfig config_;
   GObjectPtr<WebKitWebContext> context_;
   std::vector<Window> windows_;
-  int open_windows_ = 0;
-  std::optional<Error> failure_;
+  Lifecycle lifecycle_;
 };
 
 }  // namespace
