@@ -10,7 +10,7 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { reportPdfFacts } from '../src/export/testing/reportPdfFacts';
 import type { ReportPdfFacts } from '../src/export/testing/reportPdfFacts';
-import { acceptAlert, alertText, chooseFile, fixture, loadBaseRun, loadTuningRun, startProgram, waitForDownload, type Program } from './harness';
+import { acceptAlert, alertText, builtFixture, chooseFile, fixture, loadBaseRun, loadTuningRun, startProgram, waitForDownload, type Program } from './harness';
 
 const EXPORT_BUTTON = '[data-testid="export-button"]';
 
@@ -90,8 +90,7 @@ describe('PDF export', () => {
   const requestLog = join(shimDir, 'requests.log');
 
   beforeAll(async () => {
-    const shim = join(shimDir, 'request-log.so');
-    execFileSync('cc', ['-shared', '-fPIC', '-O2', '-o', shim, fixture('export-request-log.c'), '-ldl']);
+    const shim = builtFixture('export-request-log.so');
     program = await startProgram({ env: { LD_PRELOAD: shim, REQUEST_LOG_FILE: requestLog } });
     browser = program.browser;
   });

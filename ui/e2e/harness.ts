@@ -13,7 +13,7 @@ import { spawn, type ChildProcess } from 'node:child_process';
 import { createWriteStream, existsSync, mkdtempSync, rmSync, statSync, mkdirSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { remote } from 'webdriverio';
 
@@ -22,6 +22,16 @@ export const PRIVATE_ORIGIN = 'torkvane://localhost';
 /** Absolute path of a test file in ui/e2e/fixtures. */
 export function fixture(name: string): string {
   return new URL(`./fixtures/${name}`, import.meta.url).pathname;
+}
+
+/**
+ * Absolute path of a helper program built from ui/e2e/fixtures/*.c by the test
+ * build (CMake puts them in e2e/ beside $TORKVANE_BINARY).
+ */
+export function builtFixture(name: string): string {
+  const path = join(dirname(requiredEnv('TORKVANE_BINARY')), 'e2e', name);
+  if (!existsSync(path)) throw new Error(`${path} is missing: build the test build first`);
+  return path;
 }
 
 export interface Program {

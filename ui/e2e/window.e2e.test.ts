@@ -1,6 +1,7 @@
 // The real program, as users run it (no automation), in an X server with a
 // window manager: its window, its icon, what it draws, how it ends and that it
-// opens no listening socket. Needs DISPLAY and TORKVANE_PLAIN_BINARY.
+// opens no listening socket. Needs DISPLAY, TORKVANE_PLAIN_BINARY and, for its
+// helper programs, TORKVANE_BINARY.
 
 import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync, writeFileSync } from 'node:fs';
@@ -8,7 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { fixture, isolatedEnv } from './harness';
+import { builtFixture, isolatedEnv } from './harness';
 
 const ICON_PNG = new URL('../../icons/32x32.png', import.meta.url).pathname;
 // The workspace's page background (theme token `background`).
@@ -223,8 +224,7 @@ describe('the main window', () => {
   });
 
   it('keeps the workspace when a file is dropped on the window', async () => {
-    const source = join(running.home, 'drag-source');
-    execFileSync('sh', ['-c', `cc -o "$1" "$2" $(pkg-config --cflags --libs gtk+-3.0)`, 'sh', source, fixture('window-drag-source.c')]);
+    const source = builtFixture('window-drag-source');
     const csv = join(running.home, 'run.csv');
     writeFileSync(csv, 'rpm,torque,power\n1000,200,30\n');
     const dragger = spawn(source, [`file://${csv}`], { env: isolatedEnv(running.home), stdio: 'ignore' });
