@@ -1,7 +1,7 @@
 #pragma once
 
-#include "result.hpp"
 #include "platform/shell.hpp"
+#include "result.hpp"
 
 namespace torkvane {
 
