@@ -1,7 +1,8 @@
 // Run file reader and comparison grid speed, each next to its reference from the same run.
 // Start with: node bench/rundata/run.mjs [reader] [grid] [rename]   (after npm ci in ui/)
-import { buildComparisonGrid, buildComparisonGridByScan } from '../../ui/src/rundata/comparisonGrid';
-import { parseRunText } from '../../ui/src/rundata/runFile';
+import { buildComparisonGrid } from '../../ui/src/rundata/comparisonGrid';
+import { buildComparisonGridByScan } from '../../ui/test-support/comparisonGridByScan';
+import { parseRunText } from '../../ui/src/rundata/readRunFile';
 import type { RunPoint } from '../../ui/src/rundata/runPoint';
 import { addTuningRun, createWorkspaceState, deliverBaseRun, deliverTuningRun, renameTuningRun } from '../../ui/src/workspace/workspaceState';
 

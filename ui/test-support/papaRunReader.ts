@@ -1,5 +1,5 @@
 import Papa from 'papaparse';
-import type { RunPoint } from './runPoint';
+import type { RunPoint } from '../src/rundata/runPoint';
 
 export const FORMAT_MESSAGE = 'CSV Format wird nicht erkannt. Benötigt: RPM, Torque, Power.';
 
