@@ -96,6 +96,19 @@ describe('the reader against the Papa-based one', () => {
     }
   });
 
+  it('agrees on long logs in a jumbled order, with repeated and infinite speeds', () => {
+    const next = random(3);
+    for (let file = 0; file < 50; file++) {
+      const lines = ['Time,RPM,Torque,Power'];
+      for (let i = 0; i < 3000; i++) {
+        const rpm = next() < 0.01 ? 'Infinity' : (1000 + i + Math.floor(next() * 400) * (file % 3)).toFixed(file % 2);
+        lines.push(`${i},${rpm},${(next() * 300).toFixed(1)},${i}`);
+      }
+      const text = lines.join('\r\n');
+      expect(parseRunText(text)).toEqual(parseWithPapa(text));
+    }
+  });
+
   it('agrees on the first ten rows deciding the delimiter, also past a long quoted field', () => {
     const long = `"${'a,b;c\n'.repeat(2000)}"`;
     for (const text of [

@@ -10,10 +10,12 @@
  *                       data row (findColumns)
  *     data rows         only the three cells become numbers (cellTextToNumber.ts), straight
  *                       into points; unusable rows are dropped and the points sorted stably
+ *                       (sortBySpeed.ts)
  */
 import { cellSpanToNumber, cellTextToNumber } from './cellTextToNumber';
 import { detectDialect } from './detectDialect';
 import { RowFields, splitRows } from './splitRows';
+import { sortBySpeed } from './sortBySpeed';
 import type { RunPoint } from './runPoint';
 
 export const FORMAT_MESSAGE = 'CSV Format wird nicht erkannt. Benötigt: RPM, Torque, Power.';
@@ -55,11 +57,6 @@ function cellNumber(text: string, row: RowFields, i: number): number {
   return row.quoted[i] ? cellTextToNumber(row.value(text, i)) : cellSpanToNumber(text, row.starts[i], row.ends[i]);
 }
 
-function isSorted(points: readonly RunPoint[]): boolean {
-  for (let i = 1; i < points.length; i++) if (!(points[i - 1].rpm <= points[i].rpm)) return false;
-  return true;
-}
-
 /**
  * Turns the text of a run file into a run: the rpm, torque and power columns found by name
  * (English or German, any letter case) on the first data row, every cell a number, rows
@@ -92,11 +89,7 @@ export function parseRunText(text: string): RunPoint[] | null {
     if (torque > 0 || power > 0) points.push({ rpm, torque, power });
   } while (nextRow(limit));
 
-  // Logs are mostly written in rising speed already, and checking is cheaper than sorting.
-  if (!isSorted(points)) {
-    // Stable; infinite speeds compare equal to each other and sort last.
-    points.sort((a, b) => (a.rpm === b.rpm ? 0 : a.rpm - b.rpm));
-  }
+  sortBySpeed(points);
   return points;
 }
 
