@@ -78,8 +78,8 @@ function findProgram(binary: string, home: string): number {
   throw new Error('the program process was not found');
 }
 
-/** Sum of PSS in kB over `root` and all its descendants (the web processes are children). */
-function treePss(root: number): number {
+/** `root` and all its descendants (the web processes are children). */
+function processTree(root: number): Set<number> {
   const parents = processTable();
   const tree = new Set([root]);
   for (let grew = true; grew; ) {
@@ -91,8 +91,29 @@ function treePss(root: number): number {
       }
     }
   }
+  return tree;
+}
+
+/** Processor seconds used so far by `root` and its descendants. */
+function treeCpuSeconds(root: number): number {
+  let ticks = 0;
+  for (const pid of processTree(root)) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      ticks += Number(fields[11]) + Number(fields[12]);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  // USER_HZ is 100 on Linux.
+  return ticks / 100;
+}
+
+/** Sum of PSS in kB over `root` and all its descendants. */
+function treePss(root: number): number {
   let kb = 0;
-  for (const pid of tree) {
+  for (const pid of processTree(root)) {
     try {
       const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
       kb += Number(/^Pss:\s+(\d+) kB/m.exec(rollup)?.[1] ?? 0);
@@ -127,8 +148,22 @@ export async function main(args: string[]): Promise<void> {
     }
     const baseline = Math.min(...before);
 
+    // A timer in the page notes the longest gap between its turns: how long the window froze.
+    await program.browser.execute(() => {
+      const w = window as unknown as { longestStall: number };
+      w.longestStall = 0;
+      let last = performance.now();
+      const tick = () => {
+        const now = performance.now();
+        w.longestStall = Math.max(w.longestStall, now - last);
+        last = now;
+        setTimeout(tick, 10);
+      };
+      setTimeout(tick, 10);
+    });
     let peak = baseline;
     const sampler = setInterval(() => (peak = Math.max(peak, treePss(pid))), SAMPLE_MS);
+    const cpuBefore = treeCpuSeconds(pid);
     const start = performance.now();
     await chooseFile(program.browser, '[data-testid="base-upload-input"]', path);
     await program.browser.$('[data-testid="base-count-row"]').waitForExist({ timeout: 600_000, interval: 100 });
@@ -137,6 +172,8 @@ export async function main(args: string[]): Promise<void> {
     await program.browser.pause(3000);
     clearInterval(sampler);
     const after = treePss(pid);
+    const cpuSeconds = treeCpuSeconds(pid) - cpuBefore;
+    const stall = await program.browser.execute(() => (window as unknown as { longestStall: number }).longestStall);
 
     const mb = (kb: number) => `${(kb / 1024).toFixed(0).padStart(7)} MiB`;
     console.log(`\nRun file memory in the real program: ${rows.toLocaleString('en')} rows`);
@@ -145,6 +182,8 @@ export async function main(args: string[]): Promise<void> {
     console.log(`peak growth while reading          ${mb(peak - baseline)}   ${((peak - baseline) / fileKb).toFixed(1).padStart(5)} x the file   (target <= ${TARGET_FACTOR} x)`);
     console.log(`growth 3 s after the run showed    ${mb(after - baseline)}   ${((after - baseline) / fileKb).toFixed(1).padStart(5)} x the file`);
     console.log(`choose file -> run shown           ${readSeconds.toFixed(1).padStart(7)} s`);
+    console.log(`longest freeze of the page         ${(stall / 1000).toFixed(1).padStart(7)} s`);
+    console.log(`processor time of the tree         ${cpuSeconds.toFixed(1).padStart(7)} s   (until 3 s after the run showed)`);
   } finally {
     await program.close();
     rmSync(dir, { recursive: true, force: true });

@@ -55,44 +55,45 @@ function bodyStart(text: string): number {
 class PlainSplitter implements RowSplitter {
   private cursor: number;
   private done: boolean;
-  /** The next delimiter at or after the cursor, remembered so that rows without one stay cheap. */
-  private nextDelim: number;
+  private readonly delimiterCode: number;
+  private readonly separatorCode: number;
+  /** The separator is CR LF: a CR ends a row only before an LF. */
+  private readonly pair: boolean;
 
   constructor(
     private readonly text: string,
-    private readonly delimiter: string,
-    private readonly separator: string,
+    delimiter: string,
+    separator: string,
   ) {
     this.cursor = bodyStart(text);
     // Papa returns no row at all for an empty text.
     this.done = this.cursor === text.length;
-    this.nextDelim = text.indexOf(delimiter, this.cursor);
+    this.delimiterCode = delimiter.charCodeAt(0);
+    this.separatorCode = separator.charCodeAt(0);
+    this.pair = separator.length === 2;
   }
 
   next(row: RowFields, limit = Infinity): boolean {
     if (this.done) return false;
-    const { text, delimiter } = this;
+    const { text, delimiterCode, separatorCode, pair } = this;
+    const length = text.length;
     const start = this.cursor;
-    let end = text.indexOf(this.separator, start);
-    if (end < 0) {
-      end = text.length;
-      this.done = true;
-    }
-    this.cursor = end + this.separator.length;
     row.count = 0;
-    row.empty = start === end;
+    // One pass over the characters: cheaper per row than a search call per field.
     let from = start;
-    let at = this.nextDelim;
-    while (row.count < limit) {
-      if (at !== -1 && at < from) at = text.indexOf(delimiter, from);
-      if (at === -1 || at >= end) {
-        row.push(from, end, false);
-        break;
+    let i = start;
+    for (; i < length; i++) {
+      const c = text.charCodeAt(i);
+      if (c === separatorCode && (!pair || text.charCodeAt(i + 1) === 10)) break;
+      if (c === delimiterCode && row.count < limit) {
+        row.push(from, i, false);
+        from = i + 1;
       }
-      row.push(from, at, false);
-      from = at + 1;
     }
-    this.nextDelim = at;
+    if (row.count < limit) row.push(from, i, false);
+    row.empty = i === start;
+    if (i >= length) this.done = true;
+    this.cursor = i + (pair ? 2 : 1);
     return true;
   }
 }
