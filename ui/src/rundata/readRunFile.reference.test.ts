@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import { parseRunText as parseWithPapa } from '../../test-support/papaRunReader';
 import { parseRunText } from './readRunFile';
+import type { RunPoint } from './runPoint';
 
 // The reader against the former one, which left the splitting and typing to Papa Parse, on
 // generated files that stress the dialect and quoting rules.
@@ -17,7 +18,7 @@ function random(seed: number): () => number {
 const NAMES = [
   'RPM', 'rpm', 'Engine Speed (RPM)', 'Drehzahl', 'DREHZAHL', 'Torque', 'torque (Nm)', 'Drehmoment', 'Power',
   'Leistung [PS]', 'torque/power', 'Time', 'A', 'A_1', 'Power_1', '', ' ', 'x"y', '"RPM"', '"Tor,que"', '"Po""wer"',
-  '"Power" ', '\ufeffRPM', 'LEİSTUNG', '#RPM', 'Boost',
+  '"Power" ', '\ufeffRPM', 'LEİSTUNG', '#RPM', 'Boost', '__proto__', '__parsed_extra', 'constructor',
 ];
 
 const CELLS = [
@@ -80,6 +81,14 @@ function characterFile(next: () => number): string {
   return text;
 }
 
+function sameRun(a: RunPoint[] | null, b: RunPoint[] | null): boolean {
+  if (a === null || b === null) return a === b;
+  return (
+    a.length === b.length &&
+    a.every((p, i) => Object.is(p.rpm, b[i].rpm) && Object.is(p.torque, b[i].torque) && Object.is(p.power, b[i].power))
+  );
+}
+
 describe('the reader against the Papa-based one', () => {
   // The former reader lets Papa warn on the console about renamed header names.
   beforeAll(() => void vi.spyOn(console, 'warn').mockImplementation(() => {}));
@@ -92,9 +101,11 @@ describe('the reader against the Papa-based one', () => {
     const next = random(seed);
     for (let i = 0; i < 25_000; i++) {
       const text = make(next);
-      expect({ text, run: parseRunText(text) }).toEqual({ text, run: parseWithPapa(text) });
+      const [ours, former] = [parseRunText(text), parseWithPapa(text)];
+      // The matcher only on a difference, where it shows the file and both runs.
+      if (!sameRun(ours, former)) expect({ text, run: ours }).toEqual({ text, run: former });
     }
-  });
+  }, 120_000);
 
   it('agrees on long logs in a jumbled order, with repeated and infinite speeds', () => {
     const next = random(3);
@@ -107,7 +118,7 @@ describe('the reader against the Papa-based one', () => {
       const text = lines.join('\r\n');
       expect(parseRunText(text)).toEqual(parseWithPapa(text));
     }
-  });
+  }, 60_000);
 
   it('agrees on the first ten rows deciding the delimiter, also past a long quoted field', () => {
     const long = `"${'a,b;c\n'.repeat(2000)}"`;
