@@ -1,7 +1,7 @@
 /*
  * Reading a run file, from the chosen file to the run:
  *
- *   readRunFile     file bytes, read once (file.arrayBuffer)
+ *   readRunFile     file bytes, read once (file.arrayBuffer) and let go once decoded
  *   decodeRunBytes  text: UTF-8, or UTF-16 by its byte-order mark
  *   parseRunText
  *     detectDialect     row separator, then delimiter from the first ten rows (detectDialect.ts)
@@ -110,7 +110,11 @@ export function decodeRunBytes(bytes: Uint8Array): string {
 export function readRunFile(file: File, onRun: (run: RunPoint[]) => void): void {
   file.arrayBuffer().then(
     (buffer) => {
-      const run = parseRunText(decodeRunBytes(new Uint8Array(buffer)));
+      const text = decodeRunBytes(new Uint8Array(buffer));
+      // The text holds the file now; detaching the bytes frees them before the points are made,
+      // instead of at some later collection.
+      (buffer as { transfer?: (length: number) => ArrayBuffer }).transfer?.(0);
+      const run = parseRunText(text);
       if (run === null) alert(FORMAT_MESSAGE);
       else onRun(run);
     },
