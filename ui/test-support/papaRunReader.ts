@@ -1,3 +1,6 @@
+// The run file reader as it was when Papa Parse split the text and typed the cells (header
+// rows, dynamic typing, empty lines skipped). Kept unchanged as the reference that the reader in
+// src/rundata must match on every file.
 import Papa from 'papaparse';
 import type { RunPoint } from '../src/rundata/runPoint';
 
