@@ -1,11 +1,11 @@
 // Memory and time of reading a 100 MB run file in the real program: the peak growth of the
 // program's whole process tree (PSS summed from /proc/<pid>/smaps_rollup, sampled while it
 // reads), printed beside the file's size.
-//   DISPLAY=:N TORKVANE_BINARY=<automation build> node bench/rundata/memory.mjs [megabytes]
+//   DISPLAY=:N TORKVANE_BINARY=<automation build> node bench/rundata/memory.mjs [megabytes] [one-line]
 import { createWriteStream, mkdtempSync, readdirSync, readFileSync, readlinkSync, realpathSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { chooseFile, startProgram } from '../../ui/e2e/harness';
+import { acceptAlert, chooseFile, startProgram } from '../../ui/e2e/harness';
 
 const SAMPLE_MS = 50;
 const TARGET_FACTOR = 6;
@@ -46,6 +46,22 @@ async function writeRunFile(path: string, bytes: number): Promise<number> {
   }
   await new Promise<void>((resolve) => out.end(resolve));
   return rows;
+}
+
+/** A file of one line: a header of `bytes` worth of numbered columns and no data row. */
+async function writeOneLineFile(path: string, bytes: number): Promise<number> {
+  const out = createWriteStream(path);
+  let written = 0;
+  let columns = 0;
+  out.write('RPM,Torque,Power');
+  while (written < bytes) {
+    let chunk = '';
+    for (let i = 0; i < 100_000; i++, columns++) chunk += `,${columns % 10_000}`;
+    written += chunk.length;
+    if (!out.write(chunk)) await new Promise<void>((resolve) => out.once('drain', () => resolve()));
+  }
+  await new Promise<void>((resolve) => out.end(resolve));
+  return columns;
 }
 
 /** PIDs of every process, with their parents. */
@@ -131,11 +147,13 @@ export async function main(args: string[]): Promise<void> {
     return;
   }
   const megabytes = Number(args[0] ?? 100);
+  const oneLine = args[1] === 'one-line';
   const dir = mkdtempSync(join(tmpdir(), 'torkvane-memory-bench-'));
   const program = await startProgram({ env: { WEBKIT_DISABLE_DMABUF_RENDERER: '1' } });
   try {
     const path = join(dir, 'big-run.csv');
-    const rows = await writeRunFile(path, megabytes * 1e6);
+    const rows = oneLine ? 1 : await writeRunFile(path, megabytes * 1e6);
+    if (oneLine) await writeOneLineFile(path, megabytes * 1e6);
     const fileKb = statSync(path).size / 1024;
     const pid = findProgram(realpathSync(binary), program.home);
 
@@ -166,7 +184,9 @@ export async function main(args: string[]): Promise<void> {
     const cpuBefore = treeCpuSeconds(pid);
     const start = performance.now();
     await chooseFile(program.browser, '[data-testid="base-upload-input"]', path);
-    await program.browser.$('[data-testid="base-count-row"]').waitForExist({ timeout: 600_000, interval: 100 });
+    // One line holds no data row: the format message is the end of the read.
+    if (oneLine) await acceptAlert(program.browser, 600_000);
+    else await program.browser.$('[data-testid="base-count-row"]').waitForExist({ timeout: 600_000, interval: 100 });
     const readSeconds = (performance.now() - start) / 1000;
     // The chart draws after the run arrives; keep sampling through it.
     await program.browser.pause(3000);
@@ -176,12 +196,12 @@ export async function main(args: string[]): Promise<void> {
     const stall = await program.browser.execute(() => (window as unknown as { longestStall: number }).longestStall);
 
     const mb = (kb: number) => `${(kb / 1024).toFixed(0).padStart(7)} MiB`;
-    console.log(`\nRun file memory in the real program: ${rows.toLocaleString('en')} rows`);
+    console.log(`\nRun file memory in the real program: ${oneLine ? 'one line, no data row' : `${rows.toLocaleString('en')} rows`}`);
     console.log(`file size                          ${mb(fileKb)}`);
     console.log(`process tree before the read       ${mb(baseline)}`);
     console.log(`peak growth while reading          ${mb(peak - baseline)}   ${((peak - baseline) / fileKb).toFixed(1).padStart(5)} x the file   (target <= ${TARGET_FACTOR} x)`);
     console.log(`growth 3 s after the run showed    ${mb(after - baseline)}   ${((after - baseline) / fileKb).toFixed(1).padStart(5)} x the file`);
-    console.log(`choose file -> run shown           ${readSeconds.toFixed(1).padStart(7)} s`);
+    console.log(`choose file -> ${oneLine ? 'message shown     ' : 'run shown         '} ${readSeconds.toFixed(1).padStart(7)} s`);
     console.log(`longest freeze of the page         ${(stall / 1000).toFixed(1).padStart(7)} s`);
     console.log(`processor time of the tree         ${cpuSeconds.toFixed(1).padStart(7)} s   (until 3 s after the run showed)`);
   } finally {

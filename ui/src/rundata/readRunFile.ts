@@ -66,17 +66,18 @@ function cellNumber(text: string, row: RowFields, i: number): number {
 export function parseRunText(text: string): RunPoint[] | null {
   const { separator, delimiter } = detectDialect(text);
   const rows = splitRows(text, delimiter, separator);
-  const row = new RowFields();
-  const nextRow = (limit?: number): boolean => {
-    while (rows.next(row, limit)) if (!row.empty) return true;
+  const nextRow = (into: RowFields, limit?: number): boolean => {
+    while (rows.next(into, limit)) if (!into.empty) return true;
     return false;
   };
 
-  if (!nextRow()) return null;
-  const header = row.values(text);
-  if (!nextRow()) return null;
-  // Only the names the first data row has a field for take part.
-  const columns = findColumns(header.slice(0, Math.min(header.length, row.count)));
+  const header = new RowFields();
+  const row = new RowFields();
+  if (!nextRow(header) || !nextRow(row)) return null;
+  // Only the names the first data row has a field for take part; a file of one long line
+  // makes none at all.
+  const names = Array.from({ length: Math.min(header.count, row.count) }, (_, i) => header.value(text, i));
+  const columns = findColumns(names);
   if (columns === null) return null;
 
   const limit = Math.max(columns.rpm, columns.torque, columns.power) + 1;
@@ -87,7 +88,7 @@ export function parseRunText(text: string): RunPoint[] | null {
     const torque = cellNumber(text, row, columns.torque);
     const power = cellNumber(text, row, columns.power);
     if (torque > 0 || power > 0) points.push({ rpm, torque, power });
-  } while (nextRow(limit));
+  } while (nextRow(row, limit));
 
   sortBySpeed(points);
   return points;

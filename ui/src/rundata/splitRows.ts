@@ -15,26 +15,34 @@ export class RowFields {
   count = 0;
   /** The row is one empty field: an empty line, or a line holding only "". */
   empty = false;
-  starts: number[] = [];
-  ends: number[] = [];
-  /** The field was quoted: doubled quotes in its span stand for one. */
-  quoted: boolean[] = [];
+  // Typed arrays: a header of millions of columns costs 9 bytes a field here.
+  starts = new Uint32Array(16);
+  ends = new Uint32Array(16);
+  /** 1 where the field was quoted: doubled quotes in its span stand for one. */
+  quoted = new Uint8Array(16);
 
   push(start: number, end: number, quoted: boolean): void {
+    if (this.count === this.starts.length) this.grow();
     this.starts[this.count] = start;
     this.ends[this.count] = end;
-    this.quoted[this.count] = quoted;
+    this.quoted[this.count] = quoted ? 1 : 0;
     this.count++;
+  }
+
+  private grow(): void {
+    const starts = new Uint32Array(this.starts.length * 2);
+    const ends = new Uint32Array(starts.length);
+    const quoted = new Uint8Array(starts.length);
+    starts.set(this.starts);
+    ends.set(this.ends);
+    quoted.set(this.quoted);
+    [this.starts, this.ends, this.quoted] = [starts, ends, quoted];
   }
 
   /** The value of field `i`, as the splitter would have given it. */
   value(text: string, i: number): string {
     const raw = text.slice(this.starts[i], this.ends[i]);
     return this.quoted[i] ? raw.replace(/""/g, '"') : raw;
-  }
-
-  values(text: string): string[] {
-    return Array.from({ length: this.count }, (_, i) => this.value(text, i));
   }
 }
 
