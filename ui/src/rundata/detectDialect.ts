@@ -39,7 +39,7 @@ export function detectDelimiter(text: string, separator: RowSeparator): string {
   const row = new RowFields();
   let best: { delimiter: string; average: number; variation: number } | null = null;
   for (const delimiter of DELIMITER_CANDIDATES) {
-    const rows = splitRows(text, delimiter, separator);
+    const rows = splitRows(text, delimiter, separator, DELIMITER_SAMPLE_ROWS);
     let fields = 0;
     let counted = 0;
     let variation = 0;

@@ -5,7 +5,8 @@
  *   decodeRunBytes  text: UTF-8, or UTF-16 by its byte-order mark
  *   parseRunText
  *     detectDialect     row separator, then delimiter from the first ten rows (detectDialect.ts)
- *     splitRows         rows as field spans, never as arrays of strings (splitRows.ts)
+ *     splitRows         rows as field spans (splitRows.ts); a text with double quotes goes
+ *                       to Papa Parse, untyped and without header objects
  *     header            the first non-empty row; the three columns found by name on the first
  *                       data row (findColumns)
  *     data rows         only the three cells become numbers (cellTextToNumber.ts), straight
@@ -54,7 +55,7 @@ export function findColumns(names: readonly string[]): Columns | null {
 /** Field `i` of `row` as a number; a missing field is 0. */
 function cellNumber(text: string, row: RowFields, i: number): number {
   if (i >= row.count) return 0;
-  return row.quoted[i] ? cellTextToNumber(row.value(text, i)) : cellSpanToNumber(text, row.starts[i], row.ends[i]);
+  return row.values ? cellTextToNumber(row.values[i]) : cellSpanToNumber(text, row.starts[i], row.ends[i]);
 }
 
 /**
