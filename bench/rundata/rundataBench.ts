@@ -1,9 +1,11 @@
 // Run file reader and comparison grid speed, each next to its reference from the same run.
 // Start with: node bench/rundata/run.mjs [reader] [grid] [rename]   (after npm ci in ui/)
-import { buildComparisonGrid, buildComparisonGridByScan } from '../../ui/src/rundata/comparisonGrid';
-import { parseRunText } from '../../ui/src/rundata/runFile';
+import { buildComparisonGrid } from '../../ui/src/rundata/comparisonGrid';
+import { parseRunText } from '../../ui/src/rundata/readRunFile';
 import type { RunPoint } from '../../ui/src/rundata/runPoint';
 import { addTuningRun, createWorkspaceState, deliverBaseRun, deliverTuningRun, renameTuningRun } from '../../ui/src/workspace/workspaceState';
+import { buildComparisonGridByScan } from '../../ui/test-support/comparisonGridByScan';
+import { parseRunText as parseWithPapa } from '../../ui/test-support/papaRunReader';
 
 const FILE_ROWS = 1_000_000;
 const RUNS = 10;
@@ -90,27 +92,24 @@ function benchReader(papaParse: ParseText): void {
   const text = runFileText(FILE_ROWS);
   const megabytes = text.length / 1e6;
   const settings = { header: true, dynamicTyping: true, skipEmptyLines: true };
-  // The reader picks the row separator and delimiter itself and hands them to the splitter.
-  const withDialect = { ...settings, delimiter: ',', newline: '\r\n' };
-  // Warm all three up once, then alternate so that none gets a quieter machine.
+  // Warm all up once, then alternate so that none gets a quieter machine.
   papaParse(text.slice(0, 1e6), settings);
-  papaParse(text.slice(0, 1e6), withDialect);
+  parseWithPapa(text.slice(0, 1e6));
   parseRunText(text.slice(0, 1e6));
-  const best = { papa: Infinity, dialect: Infinity, ours: Infinity };
+  const best = { papa: Infinity, former: Infinity, ours: Infinity };
   let points = 0;
   for (let i = 0; i < 5; i++) {
     best.papa = Math.min(best.papa, cpuTime(1, () => papaParse(text, settings)));
-    best.dialect = Math.min(best.dialect, cpuTime(1, () => papaParse(text, withDialect)));
+    best.former = Math.min(best.former, cpuTime(1, () => parseWithPapa(text)));
     best.ours = Math.min(best.ours, cpuTime(1, () => (points = parseRunText(text)?.length ?? 0)));
   }
   const rate = (t: number) => (megabytes / (t / 1000)).toFixed(1).padStart(9);
   console.log(`\nRun file: ${FILE_ROWS.toLocaleString('en')} rows, ${megabytes.toFixed(1)} MB, ${points.toLocaleString('en')} points kept`);
   console.log('                                     cpu ms      MB/s');
-  console.log(`Papa.parse, same three settings  ${ms(best.papa)} ${rate(best.papa)}`);
-  console.log(`Papa.parse, dialect given too    ${ms(best.dialect)} ${rate(best.dialect)}`);
+  console.log(`Papa.parse, the three settings   ${ms(best.papa)} ${rate(best.papa)}`);
+  console.log(`former reader (on Papa.parse)    ${ms(best.former)} ${rate(best.former)}`);
   console.log(`parseRunText                     ${ms(best.ours)} ${rate(best.ours)}`);
-  console.log(`throughput vs the three settings ${(best.papa / best.ours).toFixed(2).padStart(9)}   (target >= 0.80)`);
-  console.log(`throughput vs dialect given      ${(best.dialect / best.ours).toFixed(2).padStart(9)}`);
+  console.log(`throughput vs the three settings ${(best.papa / best.ours).toFixed(2).padStart(9)}   (target >= 3.00)`);
 }
 
 function benchGrid(): void {

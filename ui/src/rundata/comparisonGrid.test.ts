@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { bucketOf, buildComparisonGrid, buildComparisonGridByScan } from './comparisonGrid';
+import { buildComparisonGridByScan } from '../../test-support/comparisonGridByScan';
+import { bucketOf, buildComparisonGrid } from './comparisonGrid';
 import type { GridRow } from './gridRow';
 import type { RunPoint } from './runPoint';
 

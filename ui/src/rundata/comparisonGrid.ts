@@ -180,21 +180,3 @@ export function buildComparisonGrid(baseRun: RunPoint[], tuningRuns: RunPoint[][
   }
   return grid;
 }
-
-/**
- * The same grid by the plain rule: every point's bucket, then for each bucket a scan of each
- * run for its first point in the window. Kept as the reference for tests and benchmarks.
- */
-export function buildComparisonGridByScan(baseRun: RunPoint[], tuningRuns: RunPoint[][]): GridRow[] {
-  if (!hasPoints(baseRun, tuningRuns)) return [];
-  const runs = [baseRun, ...tuningRuns];
-  const buckets = new Set<number>();
-  for (const run of runs) for (const p of run) buckets.add(bucketOf(p.rpm));
-  const grid: GridRow[] = [];
-  for (const bucket of [...buckets].sort((a, b) => a - b)) {
-    const matches = runs.map((run) => run.find((p) => inWindow(p.rpm, bucket)));
-    const row = makeRow(bucket, matches[0], matches.slice(1));
-    if (row !== null) grid.push(row);
-  }
-  return grid;
-}

@@ -3,10 +3,10 @@ import { act, renderHook } from '@testing-library/react';
 import { StrictMode } from 'react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { RunPoint } from '../rundata/runPoint';
-import { readRunFile } from '../rundata/runFile';
+import { readRunFile } from '../rundata/readRunFile';
 import { useWorkspace } from './useWorkspace';
 
-vi.mock('../rundata/runFile', () => ({ readRunFile: vi.fn() }));
+vi.mock('../rundata/readRunFile', () => ({ readRunFile: vi.fn() }));
 
 /** The reads started so far, each with its file and the completion to finish it with. */
 const reads: { file: File; finish: (run: RunPoint[]) => void }[] = [];

@@ -1,5 +1,5 @@
 import { useMemo, useState } from 'react';
-import { readRunFile } from '../rundata/runFile';
+import { readRunFile } from '../rundata/readRunFile';
 import type { Workspace, WorkspaceActions } from './workspaceTypes';
 import {
   addTuningRun,

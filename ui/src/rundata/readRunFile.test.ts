@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { FORMAT_MESSAGE, cellTextToNumber, decodeRunBytes, detectDelimiter, detectRowSeparator, parseRunText, readRunFile } from './runFile';
+import { FORMAT_MESSAGE, decodeRunBytes, parseRunText, readRunFile } from './readRunFile';
 import type { RunPoint } from './runPoint';
 
 const pts = (...rows: [number, number, number][]): RunPoint[] => rows.map(([rpm, torque, power]) => ({ rpm, torque, power }));
@@ -77,86 +77,6 @@ describe('column detection', () => {
     expect(parseRunText('\r\n\r\nrpm,power,torque,power\r\n1,2,3,4')).toEqual(pts([1, 3, 2]));
   });
 
-});
-
-describe('cell to number', () => {
-  it.each<[string, number]>([
-    [' 2500 ', 2500],
-    ['+2500', 2500],
-    ['2.5e3', 2500],
-    ['0x9C4', 2500],
-    ['0o4704', 2500],
-    ['0b100111000100', 2500],
-    ['.5', 0.5],
-    ['1.', 1],
-    ['1.500', 1.5],
-    ['\u00a02500\u2028', 2500],
-    ['2500 rpm', 0],
-    ['2.500,0', 0],
-    ['150,5', 0],
-    ['n/a', 0],
-    ['-0x10', 0],
-    ['true', 1],
-    ['TRUE', 1],
-    ['True', 0],
-    ['false', 0],
-    ['Infinity', Infinity],
-    ['-Infinity', -Infinity],
-    ['1e400', Infinity],
-    ['-0', 0],
-    ['', 0],
-    ['2024-01-01T10:00Z', Date.UTC(2024, 0, 1, 10)],
-    ['2024-01-01T10:00:30.5+01:00', Date.UTC(2024, 0, 1, 9, 0, 30, 500)],
-    ['2024-02-29T00:00:00Z', Date.UTC(2024, 1, 29)],
-    ['2024-02-30T10:00Z', 0],
-    ['2024-12-31T24:00Z', Date.UTC(2025, 0, 1)],
-    ['2024-01-01T24:00:01Z', 0],
-    ['2024-01-01T24:00:00.5Z', 0],
-    ['2023-02-29T10:00Z', 0],
-    ['2024-13-01T10:00Z', 0],
-    ['2024-01-01T10:00', 0],
-    [' 2024-01-01T10:00Z', 0],
-  ])('%j gives %d', (cell, expected) => {
-    expect(Object.is(cellTextToNumber(cell), expected)).toBe(true);
-    // The same cell as a file's power column, behind a speed and torque that keep the row.
-    const [point] = parseRunText(`rpm;torque;power\n1000;1;${cell}`) ?? [];
-    expect(Object.is(point?.power, expected)).toBe(true);
-  });
-});
-
-describe('dialect detection', () => {
-  it.each<[string, string]>([
-    ['a\nb\rc', '\n'],
-    ['a\r\nb\r\nc', '\r\n'],
-    ['a\rb\rc\r\nd', '\r'],
-    ['a\r\nb\rc\r\nd', '\r\n'],
-    ['"x\r\ny"\nb', '\n'],
-    ['abc', '\n'],
-  ])('row separator of %j is %j', (text, expected) => {
-    expect(detectRowSeparator(text)).toBe(expected);
-  });
-
-  it('reads the row separator from the first 1 MiB only', () => {
-    const head = 'x'.repeat(1024 * 1024);
-    expect(detectRowSeparator(`${head}\r\nb`)).toBe('\n');
-    expect(detectRowSeparator(`${head.slice(1)}\r\nb`)).toBe('\r');
-  });
-
-  it.each<[string, string, string]>([
-    ['semicolon beats comma on a higher average', 'a;b;c\n1;2;3\n1;2,5;3', ';'],
-    ['equal averages keep the earlier candidate', 'a,b;c\n1,2;3', ','],
-    // Comma: average 2.5, variation 3; semicolon: average 2, variation 0. A lower average
-    // never replaces the choice, even with less variation.
-    ['lower variation alone does not win', 'a,b,c;d\n1,2;3\n4,5,6;7\n8,9;10', ','],
-    ['a higher average with more variation does not win', 'a,b;c\n1,2;3;4;5\n6,7;8', ','],
-    ['empty rows are left out of the scores', '\n\n\n\na|b\n1|2', '|'],
-    ['no candidate reaches two fields: comma', 'a\nb\nc', ','],
-    ['the record separator', 'a\u001eb\n1\u001e2', '\u001e'],
-    ['only the first ten rows count', `a;b\n${'1;2\n'.repeat(9)}${'1,2,3,4,5\n'.repeat(20)}`, ';'],
-    ['quoted delimiters do not count', '"a;b",c\n"1;2",3', ','],
-  ])('%s', (_, text, expected) => {
-    expect(detectDelimiter(text, detectRowSeparator(text))).toBe(expected);
-  });
 });
 
 describe('readRunFile', () => {

@@ -1,5 +1,8 @@
+// The run file reader as it was when Papa Parse split the text and typed the cells (header
+// rows, dynamic typing, empty lines skipped). Kept unchanged as the reference that the reader in
+// src/rundata must match on every file.
 import Papa from 'papaparse';
-import type { RunPoint } from './runPoint';
+import type { RunPoint } from '../src/rundata/runPoint';
 
 export const FORMAT_MESSAGE = 'CSV Format wird nicht erkannt. Benötigt: RPM, Torque, Power.';
 
