@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/gtk/document_scheme.hpp"
+#include "platform/gtk/download_notice.hpp"
 #include "platform/gtk/downloads.hpp"
 #include "platform/gtk/file_chooser.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
@@ -115,7 +116,11 @@ class GtkShell final : public Shell {
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     choose_csv_files(view.get());
     keep_on_private_origin(view.get());
-    gtk_container_add(GTK_CONTAINER(window.get()), GTK_WIDGET(view.get()));
+    // Download notices lie over the web view, outside the document's layout.
+    GtkWidget* overlay = gtk_overlay_new();
+    gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view.get()));
+    host_download_notices(GTK_OVERLAY(overlay));
+    gtk_container_add(GTK_CONTAINER(window.get()), overlay);
 
     g_signal_connect(window.get(), "destroy", G_CALLBACK(+[](GtkWidget* closed, gpointer self) {
                        static_cast<GtkShell*>(self)->window_destroyed(closed);
