@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include "platform/download_name.hpp"
@@ -24,10 +25,12 @@ constexpr unsigned kMaxTries = 10000;
 struct Download {
   std::string folder;
   std::string name;
-  // The empty file that holds the name until WebKit puts the download there.
+  // The empty file that holds the name until the finished download replaces it.
   dev_t device = 0;
   ino_t inode = 0;
   bool claimed = false;
+  // Where WebKit writes meanwhile: a hidden file of our own in the same folder.
+  std::string partial;
   bool failed = false;
 };
 
@@ -93,9 +96,12 @@ void fail(WebKitDownload* download, Download& state, const std::string& reason) 
   webkit_download_cancel(download);
 }
 
-// Removes the placeholder of a download that did not arrive, if it is still
-// ours and empty; anything else under that name stays.
+// Removes what a download that did not arrive left: its partial file, and its
+// placeholder if that is still ours and empty; anything else stays.
 void release_name(const Download& state) {
+  if (!state.partial.empty()) {
+    g_unlink(state.partial.c_str());
+  }
   if (!state.claimed) {
     return;
   }
@@ -146,15 +152,26 @@ gboolean decide_destination(WebKitDownload* download, const gchar* suggested_fil
   state.name = name;
   state.claimed = true;
 
-  const GCharPtr path(g_build_filename(state.folder.c_str(), name.c_str(), nullptr));
-  const GCharPtr uri(g_filename_to_uri(path.get(), nullptr, nullptr));
-  if (!uri) {
+  // WebKit deletes an existing destination and creates it anew, without
+  // O_EXCL: aimed at the placeholder, another program could claim the name in
+  // between and have its file truncated. So WebKit writes a hidden file of our
+  // own, which replaces the placeholder in one rename once it is complete.
+  GCharPtr partial(g_build_filename(state.folder.c_str(), ".torkvane-XXXXXX.part", nullptr));
+  const int partial_fd = g_mkstemp_full(partial.get(), O_WRONLY | O_CLOEXEC, 0644);
+  if (partial_fd < 0) {
+    const int partial_error = errno;
     release_name(state);
-    fail(download, state, "Der Dateiname ist ungültig.");
+    fail(download, state, reason_for(partial_error));
     return TRUE;
   }
-  // The name is ours now: WebKit may replace our empty placeholder, and only
-  // that, with the finished download.
+  close(partial_fd);
+  state.partial = partial.get();
+  const GCharPtr uri(g_filename_to_uri(partial.get(), nullptr, nullptr));
+  if (!uri) {
+    release_name(state);
+    fail(download, state, "Der Ordnername ist ungültig.");
+    return TRUE;
+  }
   webkit_download_set_allow_overwrite(download, TRUE);
   webkit_download_set_destination(download, uri.get());
   return TRUE;
@@ -177,10 +194,46 @@ void download_failed(WebKitDownload* download, GError* error, gpointer /*user_da
 }
 
 void download_finished(WebKitDownload* download, gpointer /*user_data*/) {
-  const Download& state = state_of(download);
-  if (!state.failed) {
-    notify(download, state, true, {});
+  Download& state = state_of(download);
+  if (state.failed) {
+    return;
   }
+  // The placeholder holds the name; only a placeholder that is still ours may
+  // be replaced.
+  const FileDescriptor folder(open(state.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  struct stat entry {};
+  const bool ours = folder.get() >= 0 && fstatat(folder.get(), state.name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    S_ISREG(entry.st_mode) && entry.st_size == 0 && entry.st_dev == state.device &&
+                    entry.st_ino == state.inode;
+  const std::string partial_name = state.partial.substr(state.partial.rfind('/') + 1);
+  int error = 0;
+  if (ours && renameat(folder.get(), partial_name.c_str(), folder.get(), state.name.c_str()) == 0) {
+    state.partial.clear();
+    notify(download, state, true, {});
+    return;
+  }
+  error = ours ? errno : EEXIST;
+  state.claimed = false;
+  // Someone else took the placeholder's place: move on to a free name, again
+  // without replacing anything.
+  if (error == EEXIST) {
+    const std::string name = claim_free_name(state.name, kMaxTries, [&](const std::string& candidate) {
+      if (renameat2(folder.get(), partial_name.c_str(), folder.get(), candidate.c_str(), RENAME_NOREPLACE) == 0) {
+        return Claim::kClaimed;
+      }
+      error = errno;
+      return error == EEXIST ? Claim::kTaken : Claim::kFailed;
+    });
+    if (!name.empty()) {
+      state.name = name;
+      state.partial.clear();
+      notify(download, state, true, {});
+      return;
+    }
+  }
+  release_name(state);
+  state.failed = true;
+  notify(download, state, false, reason_for(error));
 }
 
 void on_download_started(WebKitWebContext* /*context*/, WebKitDownload* download, gpointer /*user_data*/) {
