@@ -86,8 +86,14 @@ async function buttonOnScreen(browser: WebdriverIO.Browser): Promise<[number, nu
   ];
 }
 
-/** A small whole PDF whose page says `marker`. */
-function tinyPdf(marker: string): string {
+const PAD = '%PAD\n';
+
+/**
+ * A whole PDF whose page says `marker`, padded by a comment of `padBytes` bytes
+ * so that writing it takes a moment; the padding is written as PAD, for the
+ * page to expand with `expandPad`.
+ */
+function paddedPdf(marker: string, padBytes: number): { sent: string; full: string } {
   const stream = `BT /F1 12 Tf 72 720 Td (${marker}) Tj ET`;
   const objects = [
     '<< /Type /Catalog /Pages 2 0 R >>',
@@ -96,7 +102,8 @@ function tinyPdf(marker: string): string {
     `<< /Length ${stream.length} >>\nstream\n${stream}\nendstream`,
     '<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>',
   ];
-  let body = '%PDF-1.4\n';
+  const pad = `%${'x'.repeat(padBytes - 2)}\n`;
+  let body = `%PDF-1.4\n${pad}`;
   const offsets = objects.map((object, i) => {
     const at = body.length;
     body += `${i + 1} 0 obj\n${object}\nendobj\n`;
@@ -106,23 +113,31 @@ function tinyPdf(marker: string): string {
   body += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`;
   for (const at of offsets) body += `${String(at).padStart(10, '0')} 00000 n \n`;
   body += `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
-  return body;
+  return { sent: body.replace(pad, PAD), full: body };
 }
 
 /** Hands every file of `files` to the download in one turn of the page, as the export does. */
-function downloadAtOnce(browser: WebdriverIO.Browser, name: string, files: string[]): Promise<void> {
+function downloadAtOnce(browser: WebdriverIO.Browser, name: string, files: string[], padBytes: number): Promise<void> {
   return browser.execute(
-    (fileName: string, bodies: string[]) => {
-      // One click per turn, as the export hands its file over.
+    (fileName: string, sent: string[], pad: string, padBytes: number) => {
+      const bodies = sent.map((body) => body.replace(pad, `%${'x'.repeat(padBytes - 2)}\n`));
+      // A new download link clicked in a frame cancels the one before it while
+      // that is still pending, so each download starts in a frame of its own.
       for (const body of bodies) {
-        const link = document.createElement('a');
+        const frame = document.createElement('iframe');
+        frame.style.display = 'none';
+        document.body.append(frame);
+        const link = frame.contentDocument!.createElement('a');
         link.href = URL.createObjectURL(new Blob([body], { type: 'application/pdf' }));
         link.download = fileName;
-        setTimeout(() => link.click(), 0);
+        frame.contentDocument!.body.append(link);
+        link.click();
       }
     },
     name,
     files,
+    PAD,
+    padBytes,
   );
 }
 
@@ -278,11 +293,14 @@ describe('downloads at the same moment', () => {
 
     // Six downloads of one name at the same moment: three from each copy.
     const markers = ['a', 'b', 'c', 'd', 'e', 'f'].map((letter) => `marker-${letter}`);
-    const bodies = markers.map(tinyPdf);
+    const padBytes = 4 << 20;
+    const pdfs = markers.map((marker) => paddedPdf(marker, padBytes));
+    const sent = pdfs.map((pdf) => pdf.sent);
     await Promise.all([
-      downloadAtOnce(first.browser, 'Same.pdf', bodies.slice(0, 3)),
-      downloadAtOnce(second.browser, 'Same.pdf', bodies.slice(3)),
+      downloadAtOnce(first.browser, 'Same.pdf', sent.slice(0, 3), padBytes),
+      downloadAtOnce(second.browser, 'Same.pdf', sent.slice(3), padBytes),
     ]);
+    const bodies = pdfs.map((pdf) => pdf.full);
     const all = await waitForReports(dir, 10);
     const same = all.filter((name) => name.startsWith('Same'));
     expect(same).toHaveLength(6);
