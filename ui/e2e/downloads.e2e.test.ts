@@ -74,16 +74,19 @@ async function setVehicleName(browser: WebdriverIO.Browser, name: string): Promi
   await (await browser.$('[data-testid="tab-dataRuns"]')).click();
 }
 
-/** The export button's middle on the screen, for real X input. */
-async function buttonOnScreen(browser: WebdriverIO.Browser): Promise<[number, number]> {
+/** The inside of the (only) program window on the screen. */
+function windowOnScreen(): { x: number; y: number; width: number; height: number } {
   const window = x('xdotool', ['search', '--onlyvisible', '--name', '^Torkvane$']).trim().split('\n')[0];
   const info = x('xwininfo', ['-id', window]);
   const field = (name: string) => Number(new RegExp(`${name}:\\s+(-?\\d+)`).exec(info)?.[1]);
+  return { x: field('Absolute upper-left X'), y: field('Absolute upper-left Y'), width: field('Width'), height: field('Height') };
+}
+
+/** The export button's middle on the screen, for real X input. */
+async function buttonOnScreen(browser: WebdriverIO.Browser): Promise<[number, number]> {
+  const window = windowOnScreen();
   const box = await browser.execute((s: string) => document.querySelector(s)!.getBoundingClientRect().toJSON(), EXPORT_BUTTON);
-  return [
-    field('Absolute upper-left X') + Math.round(box.x + box.width / 2),
-    field('Absolute upper-left Y') + Math.round(box.y + box.height / 2),
-  ];
+  return [window.x + Math.round(box.x + box.width / 2), window.y + Math.round(box.y + box.height / 2)];
 }
 
 const PAD = '%PAD\n';
@@ -328,6 +331,9 @@ async function startSessionBus(): Promise<{ address: string; stop(): void }> {
 interface NoticeText {
   title: string;
   texts: string[];
+  /** Screen boxes: x, y, width, height. */
+  box: number[];
+  close: number[] | null;
 }
 
 function readNotices(bus: string): NoticeText[] {
@@ -370,13 +376,36 @@ describe('the download notice', () => {
     await browser.execute((s: string) => document.querySelector<HTMLButtonElement>(s)!.click(), EXPORT_BUTTON);
     await waitForDownload(downloadDir, 'Mein_Fahrzeug_Dyno (1).pdf');
     const [notice] = await waitForNotices(bus.address, 1);
-    expect(notice).toEqual({
+    expect(notice).toMatchObject({
       title: 'Download gespeichert',
       texts: ['Download gespeichert', '[Schließen]', 'Mein_Fahrzeug_Dyno (1).pdf', 'in ~/Downloads', '[Öffnen]', '[Im Ordner zeigen]'],
     });
+    // It lies over the chart panel, right of the sidebar and inside the window.
+    const window = windowOnScreen();
+    const sidebar = await browser.execute(() => document.querySelector('[data-testid="sidebar"]')!.getBoundingClientRect().right);
+    const [left, top, width, height] = notice.box;
+    expect(left).toBeGreaterThanOrEqual(window.x + sidebar);
+    expect(left + width).toBeLessThanOrEqual(window.x + window.width);
+    expect(top + height).toBeLessThanOrEqual(window.y + window.height);
     // It goes away by itself.
     await sleep(9000);
     expect(readNotices(bus.address)).toEqual([]);
+  });
+
+  it('stays while the pointer rests on it, and closes on its close button', async () => {
+    const { browser, downloadDir } = program;
+    await browser.execute((s: string) => document.querySelector<HTMLButtonElement>(s)!.click(), EXPORT_BUTTON);
+    await waitForDownload(downloadDir, 'Mein_Fahrzeug_Dyno (2).pdf');
+    const [notice] = await waitForNotices(bus.address, 1);
+    const [left, top, width, height] = notice.box;
+    x('xdotool', ['mousemove', String(left + Math.round(width / 2)), String(top + Math.round(height / 2))]);
+    await sleep(10_000);
+    expect(readNotices(bus.address)).toHaveLength(1);
+    const [cx, cy, cw, ch] = notice.close!;
+    x('xdotool', ['mousemove', String(cx + Math.round(cw / 2)), String(cy + Math.round(ch / 2)), 'click', '1']);
+    await sleep(500);
+    expect(readNotices(bus.address)).toEqual([]);
+    x('xdotool', ['mousemove', '0', '0']);
   });
 
   it('tells why nothing was saved into a folder that cannot be written, and the button works again', async () => {
