@@ -15,12 +15,13 @@ std::size_t utf8_sequence(std::string_view s) {
   unsigned code = 0;
   if (lead < 0x80) {
     return 1;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, code = lead & 0x1Fu, min = 0x80;
+  }
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, code = lead & 0x1FU, min = 0x80;
   } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, code = lead & 0x0Fu, min = 0x800;
+    length = 3, code = lead & 0x0FU, min = 0x800;
   } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, code = lead & 0x07u, min = 0x10000;
+    length = 4, code = lead & 0x07U, min = 0x10000;
   } else {
     return 0;
   }
@@ -28,10 +29,10 @@ std::size_t utf8_sequence(std::string_view s) {
     return 0;
   }
   for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0u) != 0x80u) {
+    if ((byte(i) & 0xC0U) != 0x80U) {
       return 0;
     }
-    code = (code << 6u) | (byte(i) & 0x3Fu);
+    code = (code << 6U) | (byte(i) & 0x3FU);
   }
   const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
   return (code < min || code > 0x10FFFF || surrogate) ? 0 : length;
@@ -43,7 +44,7 @@ std::string_view cut_utf8(std::string_view s, std::size_t bytes) {
     return s;
   }
   std::size_t end = bytes;
-  while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0u) == 0x80u) {
+  while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0U) == 0x80U) {
     --end;
   }
   return s.substr(0, end);

@@ -18,11 +18,11 @@ bool valid_utf8(std::string_view s) {
     std::size_t length = 0;
     if (lead < 0x80) {
       length = 1;
-    } else if ((lead & 0xE0u) == 0xC0u) {
+    } else if ((lead & 0xE0U) == 0xC0U) {
       length = 2;
-    } else if ((lead & 0xF0u) == 0xE0u) {
+    } else if ((lead & 0xF0U) == 0xE0U) {
       length = 3;
-    } else if ((lead & 0xF8u) == 0xF0u) {
+    } else if ((lead & 0xF8U) == 0xF0U) {
       length = 4;
     } else {
       return false;
@@ -31,7 +31,7 @@ bool valid_utf8(std::string_view s) {
       return false;
     }
     for (std::size_t k = 1; k < length; ++k) {
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0u) != 0x80u) {
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0U) != 0x80U) {
         return false;
       }
     }

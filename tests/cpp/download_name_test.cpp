@@ -53,7 +53,7 @@ TEST(DownloadName, StopsOnAFailureAndAfterTheLastTry) {
 
   unsigned tries = 0;
   EXPECT_EQ(claim_free_name("a.pdf", 50, [&](const std::string&) { return ++tries, Claim::kTaken; }), "");
-  EXPECT_EQ(tries, 50u);
+  EXPECT_EQ(tries, 50U);
 }
 
 TEST(DownloadName, MakesANameTheFolderCanHold) {
@@ -96,7 +96,7 @@ TEST(DownloadName, KeepsTheNumberAndEndingOfALongName) {
       {0, repeat("ä", 123) + "_Dyno.pdf"},
       {1, repeat("ä", 121) + "_Dyno (1).pdf"},
       {12, repeat("ä", 120) + "_Dyno (12).pdf"},
-      {4000000000u, repeat("ä", 116) + "_Dyno (4000000000).pdf"},
+      {4000000000U, repeat("ä", 116) + "_Dyno (4000000000).pdf"},
   };
   for (const auto& [number, expected] : cases) {
     const std::string numbered = numbered_file_name(name, number);

@@ -1,6 +1,7 @@
 #include "platform/gtk/download_notice.hpp"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "platform/gtk/gobject_ptr.hpp"
@@ -111,8 +112,8 @@ void show_in_folder(GtkButton* button, gpointer data) {
     std::string folder_uri;
   };
   auto* request = new Request{GObjectPtr<GtkWidget>::ref(GTK_WIDGET(button)), notice->folder_uri};
-  const char* items[] = {notice->file_uri.c_str(), nullptr};
-  GVariant* arguments = g_variant_new("(^ass)", items, "");
+  const std::array<const char*, 2> items{notice->file_uri.c_str(), nullptr};
+  GVariant* arguments = g_variant_new("(^ass)", items.data(), "");
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   if (bus == nullptr) {
     launch_uri(request->folder_uri, request->widget.get());
