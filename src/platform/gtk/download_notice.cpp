@@ -88,7 +88,9 @@ std::string shown_folder(const std::string& folder) {
   const std::string home = g_get_home_dir();
   if (!home.empty() && home != "/" && folder.starts_with(home) &&
       (folder.size() == home.size() || folder[home.size()] == '/')) {
-    return "~" + folder.substr(home.size());
+    std::string shown("~");
+    shown.append(folder, home.size());
+    return shown;
   }
   return folder;
 }
