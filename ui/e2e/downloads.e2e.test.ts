@@ -423,6 +423,9 @@ describe('the download notice', () => {
       expect(notice.texts).toEqual(['Download fehlgeschlagen', '[Schließen]', REPORT, 'Der Ordner erlaubt kein Speichern.']);
       await waitForIdleButton(browser);
       expect(listing(downloadDir)).toEqual([]);
+      // One download, one notice.
+      await sleep(1000);
+      expect(readNotices(bus.address)).toHaveLength(1);
     } finally {
       if (immutable) x('chattr', ['-i', downloadDir]);
       chmodSync(downloadDir, 0o755);
