@@ -19,6 +19,7 @@ import {
 } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { fixture, loadBaseRun, startProgram, waitForDownload, type Program } from './harness';
@@ -333,7 +334,12 @@ interface NoticeText {
   texts: string[];
   /** Screen boxes: x, y, width, height. */
   box: number[];
-  close: number[] | null;
+  buttons: Record<string, number[]>;
+}
+
+/** A real click in the middle of a screen box. */
+function clickOn([left, top, width, height]: number[]): void {
+  x('xdotool', ['mousemove', String(left + Math.round(width / 2)), String(top + Math.round(height / 2)), 'click', '1']);
 }
 
 function readNotices(bus: string): NoticeText[] {
@@ -361,6 +367,8 @@ describe('the download notice', () => {
   beforeAll(async () => {
     bus = await startSessionBus();
     program = await startProgram({ env: { DBUS_SESSION_BUS_ADDRESS: bus.address, NO_AT_BRIDGE: '0' } });
+    // A pointer resting where a notice appears would keep it open.
+    x('xdotool', ['mousemove', '0', '0']);
     await loadBaseRun(program.browser, fixture('export-base.csv'));
     await waitForIdleButton(program.browser);
   });
@@ -398,14 +406,56 @@ describe('the download notice', () => {
     await waitForDownload(downloadDir, 'Mein_Fahrzeug_Dyno (2).pdf');
     const [notice] = await waitForNotices(bus.address, 1);
     const [left, top, width, height] = notice.box;
-    x('xdotool', ['mousemove', String(left + Math.round(width / 2)), String(top + Math.round(height / 2))]);
-    await sleep(10_000);
-    expect(readNotices(bus.address)).toHaveLength(1);
-    const [cx, cy, cw, ch] = notice.close!;
-    x('xdotool', ['mousemove', String(cx + Math.round(cw / 2)), String(cy + Math.round(ch / 2)), 'click', '1']);
-    await sleep(500);
-    expect(readNotices(bus.address)).toEqual([]);
-    x('xdotool', ['mousemove', '0', '0']);
+    try {
+      x('xdotool', ['mousemove', String(left + Math.round(width / 2)), String(top + Math.round(height / 2))]);
+      await sleep(10_000);
+      expect(readNotices(bus.address)).toHaveLength(1);
+      clickOn(notice.buttons['Schließen']);
+      await sleep(500);
+      expect(readNotices(bus.address)).toEqual([]);
+    } finally {
+      x('xdotool', ['mousemove', '0', '0']);
+    }
+  });
+
+  it('opens the file in its default program and shows it in its folder', async () => {
+    const { browser, downloadDir, home } = program;
+    // A PDF viewer and a file manager that only write down what they were asked to show.
+    const opened = join(home, 'opened.log');
+    const shown = join(home, 'shown.log');
+    const viewer = join(home, 'viewer.sh');
+    writeFileSync(viewer, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
+    chmodSync(viewer, 0o755);
+    mkdirSync(join(home, '.local', 'share', 'applications'), { recursive: true });
+    writeFileSync(
+      join(home, '.local', 'share', 'applications', 'test-viewer.desktop'),
+      `[Desktop Entry]\nType=Application\nName=Test Viewer\nExec=${viewer} %u\nMimeType=application/pdf;\n`,
+    );
+    writeFileSync(join(home, '.config', 'mimeapps.list'), '[Default Applications]\napplication/pdf=test-viewer.desktop\n');
+    const manager = spawn('/usr/bin/python3', [fixture('fake-file-manager.py'), shown], {
+      env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: bus.address },
+      stdio: ['ignore', 'pipe', 'inherit'],
+    });
+    try {
+      await new Promise<void>((resolve) => manager.stdout!.once('data', () => resolve()));
+      await browser.execute((s: string) => document.querySelector<HTMLButtonElement>(s)!.click(), EXPORT_BUTTON);
+      const path = await waitForDownload(downloadDir, 'Mein_Fahrzeug_Dyno (3).pdf');
+      const uri = pathToFileURL(path).href;
+      const [notice] = await waitForNotices(bus.address, 1);
+
+      clickOn(notice.buttons['Im Ordner zeigen']);
+      await browser.waitUntil(async () => existsSync(shown), { timeout: 10_000, timeoutMsg: 'no file manager call' });
+      expect(JSON.parse(readFileSync(shown, 'utf8'))).toEqual({ method: 'ShowItems', uris: [uri] });
+
+      clickOn(notice.buttons['Öffnen']);
+      await browser.waitUntil(async () => existsSync(opened), { timeout: 10_000, timeoutMsg: 'the viewer did not start' });
+      // GIO hands a local file to the program as its path.
+      expect(readFileSync(opened, 'utf8').trim()).toBe(path);
+      clickOn(notice.buttons['Schließen']);
+    } finally {
+      x('xdotool', ['mousemove', '0', '0']);
+      manager.kill('SIGTERM');
+    }
   });
 
   it('tells why nothing was saved into a folder that cannot be written, and the button works again', async () => {
