@@ -402,8 +402,9 @@ describe('the download notice', () => {
 
   it('stays while the pointer rests on it, and closes on its close button', async () => {
     const { browser, downloadDir } = program;
+    const before = reports(downloadDir).length;
     await browser.execute((s: string) => document.querySelector<HTMLButtonElement>(s)!.click(), EXPORT_BUTTON);
-    await waitForDownload(downloadDir, 'Mein_Fahrzeug_Dyno (2).pdf');
+    await waitForReports(downloadDir, before + 1);
     const [notice] = await waitForNotices(bus.address, 1);
     const [left, top, width, height] = notice.box;
     try {
@@ -438,8 +439,10 @@ describe('the download notice', () => {
     });
     try {
       await new Promise<void>((resolve) => manager.stdout!.once('data', () => resolve()));
+      const before = reports(downloadDir);
       await browser.execute((s: string) => document.querySelector<HTMLButtonElement>(s)!.click(), EXPORT_BUTTON);
-      const path = await waitForDownload(downloadDir, 'Mein_Fahrzeug_Dyno (3).pdf');
+      const added = (await waitForReports(downloadDir, before.length + 1)).filter((name) => !before.includes(name));
+      const path = join(downloadDir, added[0]);
       const uri = pathToFileURL(path).href;
       const [notice] = await waitForNotices(bus.address, 1);
 

@@ -24,6 +24,7 @@ constexpr unsigned kMaxTries = 10000;
 // One download, from its destination to its end.
 struct Download {
   std::string folder;
+  std::string suggested;  // the safe form of the page's name, before numbering
   std::string name;
   // The empty file that holds the name until the finished download replaces it.
   dev_t device = 0;
@@ -118,7 +119,8 @@ void release_name(const Download& state) {
 gboolean decide_destination(WebKitDownload* download, const gchar* suggested_filename, gpointer /*user_data*/) {
   Download& state = state_of(download);
   state.folder = download_folder();
-  state.name = safe_file_name(suggested_filename != nullptr ? suggested_filename : "");
+  state.suggested = safe_file_name(suggested_filename != nullptr ? suggested_filename : "");
+  state.name = state.suggested;
   if (g_mkdir_with_parents(state.folder.c_str(), 0755) != 0) {
     fail(download, state, reason_for(errno));
     return TRUE;
@@ -134,7 +136,7 @@ gboolean decide_destination(WebKitDownload* download, const gchar* suggested_fil
   // (of this program or another) never get the same name and nothing is
   // written through a link.
   int error = 0;
-  const std::string name = claim_free_name(state.name, kMaxTries, [&](const std::string& candidate) {
+  const std::string name = claim_free_name(state.suggested, kMaxTries, [&](const std::string& candidate) {
     const FileDescriptor file(
         openat(folder.get(), candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (file.get() < 0) {
@@ -219,7 +221,7 @@ void download_finished(WebKitDownload* download, gpointer /*user_data*/) {
   // Someone else took the placeholder's place: move on to a free name, again
   // without replacing anything.
   if (error == EEXIST) {
-    const std::string name = claim_free_name(state.name, kMaxTries, [&](const std::string& candidate) {
+    const std::string name = claim_free_name(state.suggested, kMaxTries, [&](const std::string& candidate) {
       if (renameat2(folder.get(), partial_name.c_str(), folder.get(), candidate.c_str(), RENAME_NOREPLACE) == 0) {
         return Claim::kClaimed;
       }
