@@ -1,17 +1,57 @@
 #include "platform/gtk/downloads.hpp"
 
+#include <fcntl.h>
 #include <glib/gstdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include "platform/download_name.hpp"
+#include "platform/gtk/download_notice.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 
 namespace torkvane::platform::gtk {
 namespace {
 
-// WebKit writes into "<destination>.wkdownload" and renames it when done.
-constexpr const char* kPartialSuffix = ".wkdownload";
+constexpr const char* kStateKey = "torkvane-download";
+// Enough for any folder a person keeps; a folder that fills them all ends the
+// download instead of searching on.
+constexpr unsigned kMaxTries = 10000;
+
+// One download, from its destination to its end.
+struct Download {
+  std::string folder;
+  std::string suggested;  // the safe form of the page's name, before numbering
+  std::string name;
+  // The empty file that holds the name until the finished download replaces it.
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool claimed = false;
+  // Where WebKit writes meanwhile: a hidden file of our own in the same folder.
+  std::string partial;
+  bool failed = false;
+};
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  FileDescriptor(FileDescriptor&&) = delete;
+  FileDescriptor& operator=(FileDescriptor&&) = delete;
+  ~FileDescriptor() {
+    if (fd_ >= 0) {
+      close(fd_);
+    }
+  }
+  [[nodiscard]] int get() const noexcept { return fd_; }
+
+ private:
+  int fd_;
+};
 
 std::string download_folder() {
   const gchar* special = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
@@ -22,34 +62,190 @@ std::string download_folder() {
   return fallback.get();
 }
 
-bool exists(const std::string& path) {
-  return g_file_test(path.c_str(), G_FILE_TEST_EXISTS) != FALSE;
+std::string reason_for(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+      return "Der Ordner erlaubt kein Speichern.";
+    case EROFS:
+      return "Der Ordner ist schreibgeschützt.";
+    case ENOSPC:
+    case EDQUOT:
+      return "Auf dem Datenträger ist kein Platz mehr frei.";
+    case ENOENT:
+    case ENOTDIR:
+      return "Der Ordner fehlt oder ist kein Ordner.";
+    case ENAMETOOLONG:
+      return "Der Dateiname ist zu lang.";
+    default:
+      return std::string("Die Datei konnte nicht angelegt werden: ") + g_strerror(error);
+  }
+}
+
+Download& state_of(WebKitDownload* download) {
+  return *static_cast<Download*>(g_object_get_data(G_OBJECT(download), kStateKey));
+}
+
+void notify(WebKitDownload* download, const Download& state, bool saved, const std::string& reason) {
+  WebKitWebView* view = webkit_download_get_web_view(download);
+  if (view != nullptr) {
+    show_download_notice(view, {saved, state.name, state.folder, reason});
+  }
+}
+
+void fail(WebKitDownload* download, Download& state, const std::string& reason) {
+  state.failed = true;
+  notify(download, state, false, reason);
+  webkit_download_cancel(download);
+}
+
+// Removes what a download that did not arrive left: its partial file, and its
+// placeholder if that is still ours and empty; anything else stays.
+void release_name(const Download& state) {
+  if (!state.partial.empty()) {
+    g_unlink(state.partial.c_str());
+  }
+  if (!state.claimed) {
+    return;
+  }
+  const FileDescriptor folder(open(state.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  struct stat entry {};
+  if (folder.get() >= 0 && fstatat(folder.get(), state.name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISREG(entry.st_mode) && entry.st_size == 0 && entry.st_dev == state.device && entry.st_ino == state.inode) {
+    unlinkat(folder.get(), state.name.c_str(), 0);
+  }
 }
 
 gboolean decide_destination(WebKitDownload* download, const gchar* suggested_filename, gpointer /*user_data*/) {
-  const std::string folder = download_folder();
-  if (g_mkdir_with_parents(folder.c_str(), 0755) != 0) {
-    webkit_download_cancel(download);
+  Download& state = state_of(download);
+  state.folder = download_folder();
+  state.suggested = safe_file_name(suggested_filename != nullptr ? suggested_filename : "");
+  state.name = state.suggested;
+  if (g_mkdir_with_parents(state.folder.c_str(), 0755) != 0) {
+    fail(download, state, reason_for(errno));
     return TRUE;
   }
-  const std::string name = free_file_name(
-      safe_file_name(suggested_filename != nullptr ? suggested_filename : ""), [&](const std::string& candidate) {
-        const GCharPtr path(g_build_filename(folder.c_str(), candidate.c_str(), nullptr));
-        return exists(path.get()) || exists(std::string(path.get()) + kPartialSuffix);
-      });
-  const GCharPtr path(g_build_filename(folder.c_str(), name.c_str(), nullptr));
-  const GCharPtr uri(g_filename_to_uri(path.get(), nullptr, nullptr));
+  const FileDescriptor folder(open(state.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() < 0) {
+    fail(download, state, reason_for(errno));
+    return TRUE;
+  }
+
+  // Creating the file is the test for a free name: it fails for every entry of
+  // that name (a file, a folder, a link, even a dangling one), so two downloads
+  // (of this program or another) never get the same name and nothing is
+  // written through a link.
+  int error = 0;
+  const std::string name = claim_free_name(state.suggested, kMaxTries, [&](const std::string& candidate) {
+    const FileDescriptor file(
+        openat(folder.get(), candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (file.get() < 0) {
+      error = errno;
+      return error == EEXIST ? Claim::kTaken : Claim::kFailed;
+    }
+    struct stat created {};
+    fstat(file.get(), &created);
+    state.device = created.st_dev;
+    state.inode = created.st_ino;
+    return Claim::kClaimed;
+  });
+  if (name.empty()) {
+    fail(download, state, error == EEXIST ? "Im Ordner ist kein freier Name für die Datei mehr." : reason_for(error));
+    return TRUE;
+  }
+  state.name = name;
+  state.claimed = true;
+
+  // WebKit deletes an existing destination and creates it anew, without
+  // O_EXCL: aimed at the placeholder, another program could claim the name in
+  // between and have its file truncated. So WebKit writes a hidden file of our
+  // own, which replaces the placeholder in one rename once it is complete.
+  GCharPtr partial(g_build_filename(state.folder.c_str(), ".torkvane-XXXXXX.part", nullptr));
+  const int partial_fd = g_mkstemp_full(partial.get(), O_WRONLY | O_CLOEXEC, 0644);
+  if (partial_fd < 0) {
+    const int partial_error = errno;
+    release_name(state);
+    fail(download, state, reason_for(partial_error));
+    return TRUE;
+  }
+  close(partial_fd);
+  state.partial = partial.get();
+  const GCharPtr uri(g_filename_to_uri(partial.get(), nullptr, nullptr));
   if (!uri) {
-    webkit_download_cancel(download);
+    release_name(state);
+    fail(download, state, "Der Ordnername ist ungültig.");
     return TRUE;
   }
-  webkit_download_set_allow_overwrite(download, FALSE);
+  webkit_download_set_allow_overwrite(download, TRUE);
   webkit_download_set_destination(download, uri.get());
   return TRUE;
 }
 
+void download_failed(WebKitDownload* download, GError* error, gpointer /*user_data*/) {
+  Download& state = state_of(download);
+  if (state.failed) {
+    return;  // already told, and cancelled by us
+  }
+  release_name(state);
+  std::string reason = "Die Datei konnte nicht geschrieben werden.";
+  if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_NETWORK) != FALSE) {
+    reason = "Die Daten kamen nicht vollständig an.";
+  } else if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER) != FALSE) {
+    reason = "Der Download wurde abgebrochen.";
+  }
+  state.failed = true;
+  notify(download, state, false, reason);
+}
+
+void download_finished(WebKitDownload* download, gpointer /*user_data*/) {
+  Download& state = state_of(download);
+  if (state.failed) {
+    return;
+  }
+  // The placeholder holds the name; only a placeholder that is still ours may
+  // be replaced.
+  const FileDescriptor folder(open(state.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  struct stat entry {};
+  const bool ours = folder.get() >= 0 && fstatat(folder.get(), state.name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    S_ISREG(entry.st_mode) && entry.st_size == 0 && entry.st_dev == state.device &&
+                    entry.st_ino == state.inode;
+  const std::string partial_name = state.partial.substr(state.partial.rfind('/') + 1);
+  int error = 0;
+  if (ours && renameat(folder.get(), partial_name.c_str(), folder.get(), state.name.c_str()) == 0) {
+    state.partial.clear();
+    notify(download, state, true, {});
+    return;
+  }
+  error = ours ? errno : EEXIST;
+  state.claimed = false;
+  // Someone else took the placeholder's place: move on to a free name, again
+  // without replacing anything.
+  if (error == EEXIST) {
+    const std::string name = claim_free_name(state.suggested, kMaxTries, [&](const std::string& candidate) {
+      if (renameat2(folder.get(), partial_name.c_str(), folder.get(), candidate.c_str(), RENAME_NOREPLACE) == 0) {
+        return Claim::kClaimed;
+      }
+      error = errno;
+      return error == EEXIST ? Claim::kTaken : Claim::kFailed;
+    });
+    if (!name.empty()) {
+      state.name = name;
+      state.partial.clear();
+      notify(download, state, true, {});
+      return;
+    }
+  }
+  release_name(state);
+  state.failed = true;
+  notify(download, state, false, reason_for(error));
+}
+
 void on_download_started(WebKitWebContext* /*context*/, WebKitDownload* download, gpointer /*user_data*/) {
+  g_object_set_data_full(
+      G_OBJECT(download), kStateKey, new Download, +[](gpointer state) { delete static_cast<Download*>(state); });
   g_signal_connect(download, "decide-destination", G_CALLBACK(decide_destination), nullptr);
+  g_signal_connect(download, "failed", G_CALLBACK(download_failed), nullptr);
+  g_signal_connect(download, "finished", G_CALLBACK(download_finished), nullptr);
 }
 
 }  // namespace

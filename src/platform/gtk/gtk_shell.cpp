@@ -7,6 +7,7 @@
 
 #include "platform/gtk/automation.hpp"
 #include "platform/gtk/document_scheme.hpp"
+#include "platform/gtk/download_notice.hpp"
 #include "platform/gtk/downloads.hpp"
 #include "platform/gtk/file_chooser.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
@@ -117,7 +118,11 @@ class GtkShell final : public Shell {
     choose_csv_files(view.get());
     keep_on_start_document(view.get(), [this, id] { return lifecycle_.shell_load_pending(id); });
     keep_context_menu_to_editing(view.get());
-    gtk_container_add(GTK_CONTAINER(window.get()), GTK_WIDGET(view.get()));
+    // Download notices lie over the web view, outside the document's layout.
+    GtkWidget* overlay = gtk_overlay_new();
+    gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view.get()));
+    host_download_notices(GTK_OVERLAY(overlay));
+    gtk_container_add(GTK_CONTAINER(window.get()), overlay);
     report_events(window.get(), view.get());
 
     windows_.push_back({id, std::move(window), std::move(view), std::string(kPrivateOrigin) + options.start_document});
