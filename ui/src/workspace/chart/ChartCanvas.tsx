@@ -2,14 +2,12 @@ import { memo, useMemo, useState } from 'react';
 import { createPortal } from 'react-dom';
 import { CartesianGrid, LineChart, XAxis, YAxis } from 'recharts';
 import type { GridRow } from '../../rundata/gridRow';
-import { sameRpms } from './chartData';
 import { MARGIN, valueToY, X_AXIS_HEIGHT, Y_AXIS_WIDTH, type PlotArea } from './chartGeometry';
 import { seriesValue, type ChartSeries } from './chartSeries';
 import { ANIMATION_MS, COLORS, GRID_DASH, TICK_LENGTH, X_LABEL_DROP, X_LABEL_SIZE, Y_LABEL_GAP, Y_LABEL_SIZE } from './chartStyle';
 import { plainNumber } from './plainNumber';
 import { SeriesLines, type SeriesTarget } from './SeriesLines';
 import type { AxisLabels } from './useAxisLabels';
-import { useStableValue } from './useStableValue';
 
 interface ChartCanvasProps {
   width: number;
@@ -17,6 +15,8 @@ interface ChartCanvasProps {
   plot: PlotArea;
   /** x of every row. */
   positions: number[];
+  /** The engine speed of every row; the same array while they stay the same. */
+  rpms: number[];
   data: GridRow[];
   series: ChartSeries[];
   powerTicks: number[];
@@ -34,15 +34,11 @@ interface ChartCanvasProps {
  * drawn into a layer between them.
  */
 export const ChartCanvas = memo(function ChartCanvas(props: ChartCanvasProps) {
-  const { plot, positions, data, series, powerTicks, torqueTicks, animate } = props;
+  const { plot, positions, rpms, data, series, powerTicks, torqueTicks, animate } = props;
   const [seriesLayer, setSeriesLayer] = useState<SVGGElement | null>(null);
 
-  // Recharts only lays out the axes, which depend on the rpm of each row alone:
-  // while those stay the same it is handed the same rows.
-  const axisRows = useStableValue(
-    useMemo(() => data.map((row) => ({ rpm: row.rpm })), [data]),
-    sameRpms,
-  );
+  // Recharts only lays out the axes, which depend on the rpm of each row alone.
+  const axisRows = useMemo(() => rpms.map((rpm) => ({ rpm })), [rpms]);
 
   const targets = useMemo<SeriesTarget[]>(
     () =>

@@ -3,7 +3,7 @@ import type { GridRow } from '../../rundata/gridRow';
 import type { TuningRun } from '../workspaceTypes';
 import { axisTicks } from './axisTicks';
 import { ChartCanvas } from './ChartCanvas';
-import { axisValues, drawableRows, sameDrawing, sameRows } from './chartData';
+import { axisValues, drawableRows, sameDrawing, sameNumbers, sameRows } from './chartData';
 import { plotArea, rowPositions } from './chartGeometry';
 import { ChartOverlay } from './ChartOverlay';
 import { chartSeries } from './chartSeries';
@@ -44,15 +44,26 @@ export function PowerTorqueChart({ rows, tuningRuns }: PowerTorqueChartProps) {
   const grid = useStableValue(rows, sameRows);
   const data = useMemo(() => drawableRows(grid, drawnSeries), [grid, drawnSeries]);
   const animate = useAnimationWindow(grid, reducedMotion);
-  const powerTicks = useMemo(() => axisTicks(axisValues(data, drawnSeries, 'power')), [data, drawnSeries]);
-  const torqueTicks = useMemo(() => axisTicks(axisValues(data, drawnSeries, 'torque')), [data, drawnSeries]);
+  // Kept by value, like the engine speeds, so a change of the curves alone leaves the axes as they are.
+  const rpms = useStableValue(
+    useMemo(() => grid.map((row) => row.rpm), [grid]),
+    sameNumbers,
+  );
+  const powerTicks = useStableValue(
+    useMemo(() => axisTicks(axisValues(data, drawnSeries, 'power')), [data, drawnSeries]),
+    sameNumbers,
+  );
+  const torqueTicks = useStableValue(
+    useMemo(() => axisTicks(axisValues(data, drawnSeries, 'torque')), [data, drawnSeries]),
+    sameNumbers,
+  );
 
   const width = size?.width ?? 0;
   const height = size?.height ?? 0;
   const plot = useMemo(() => plotArea(width, height), [width, height]);
   const positions = useMemo(() => rowPositions(grid.length, plot), [grid.length, plot]);
   const { xLabels, powerLabels, torqueLabels } = useAxisLabels(rootRef, {
-    grid,
+    rpms,
     positions,
     plot,
     width,
@@ -82,6 +93,7 @@ export function PowerTorqueChart({ rows, tuningRuns }: PowerTorqueChartProps) {
             height={height}
             plot={plot}
             positions={positions}
+            rpms={rpms}
             data={data}
             series={drawnSeries}
             powerTicks={powerTicks}

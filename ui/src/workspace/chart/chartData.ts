@@ -44,7 +44,7 @@ export function sameRows(a: GridRow[], b: GridRow[]): boolean {
   return true;
 }
 
-/** The same engine speeds in the same order: the horizontal axis stays as it is. */
-export function sameRpms(a: readonly { rpm: number }[], b: readonly { rpm: number }[]): boolean {
-  return a.length === b.length && a.every((row, i) => row.rpm === b[i].rpm);
+/** The same numbers in the same order (engine speeds of an axis, its ticks). */
+export function sameNumbers(a: readonly number[], b: readonly number[]): boolean {
+  return a.length === b.length && a.every((v, i) => Object.is(v, b[i]));
 }

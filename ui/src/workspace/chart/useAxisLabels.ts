@@ -1,5 +1,4 @@
 import { useLayoutEffect, useMemo, useState, type RefObject } from 'react';
-import type { GridRow } from '../../rundata/gridRow';
 import { valueToY, type PlotArea } from './chartGeometry';
 import { X_LABEL_SIZE, Y_LABEL_SIZE } from './chartStyle';
 import { thinLabels, type ShownLabel } from './labelThinning';
@@ -20,7 +19,8 @@ function axisLabels(values: readonly number[], shown: readonly ShownLabel[]): Ax
 }
 
 export interface AxisLabelsInput {
-  grid: GridRow[];
+  /** The engine speed of every row. */
+  rpms: number[];
   positions: number[];
   plot: PlotArea;
   width: number;
@@ -34,7 +34,7 @@ export interface AxisLabelsInput {
  * them in (read from the chart's root once it is in the page).
  */
 export function useAxisLabels(rootRef: RefObject<HTMLElement | null>, input: AxisLabelsInput) {
-  const { grid, positions, plot, width, height, powerTicks, torqueTicks } = input;
+  const { rpms, positions, plot, width, height, powerTicks, torqueTicks } = input;
   const [fontFamily, setFontFamily] = useState<string | null>(null);
   useLayoutEffect(() => {
     if (rootRef.current) setFontFamily(getComputedStyle(rootRef.current).fontFamily);
@@ -42,11 +42,10 @@ export function useAxisLabels(rootRef: RefObject<HTMLElement | null>, input: Axi
   const measure = useMemo(() => (fontFamily === null ? null : new TextMeasure(fontFamily)), [fontFamily]);
 
   const xLabels = useMemo(() => {
-    const rpms = grid.map((r) => r.rpm);
     if (!measure) return axisLabels(rpms, []);
-    const ticks = grid.map((r, k) => ({ coord: positions[k], size: measure.width(`${plainNumber(r.rpm)} RPM`, X_LABEL_SIZE) }));
+    const ticks = rpms.map((rpm, k) => ({ coord: positions[k], size: measure.width(`${plainNumber(rpm)} RPM`, X_LABEL_SIZE) }));
     return axisLabels(rpms, thinLabels(ticks, 0, width));
-  }, [grid, positions, measure, width]);
+  }, [rpms, positions, measure, width]);
 
   const powerLabels = useMemo(
     () => yLabels(measure, powerTicks, plot, height),
