@@ -44,7 +44,7 @@ export function PowerTorqueChart({ rows, tuningRuns }: PowerTorqueChartProps) {
   const grid = useStableValue(rows, sameRows);
   const data = useMemo(() => drawableRows(grid, drawnSeries), [grid, drawnSeries]);
   const animate = useAnimationWindow(grid, reducedMotion);
-  // Kept by value, like the engine speeds, so a change of the curves alone leaves the axes as they are.
+  // Engine speeds and ticks are kept by value: a change of the curves alone leaves the axes as they are.
   const rpms = useStableValue(
     useMemo(() => grid.map((row) => row.rpm), [grid]),
     sameNumbers,
