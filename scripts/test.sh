@@ -22,6 +22,10 @@ status=0
 echo "== C++ tests"
 ctest --test-dir build-test --output-on-failure --output-junit "$results/ctest.xml" || status=1
 
+echo "== Web document checks"
+# Types (also checked by the build) and lint: hooks rules, no import cycles, the layers' one-way imports.
+(cd ui && npx --no-install tsc -b && npx --no-install eslint --max-warnings 0 .) || status=1
+
 echo "== Web document unit tests"
 (cd ui && npx vitest run --reporter=default --reporter=json --outputFile="$results/unit.json") || status=1
 

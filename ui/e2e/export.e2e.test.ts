@@ -8,8 +8,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { reportPdfFacts } from '../src/export/testing/reportPdfFacts';
-import type { ReportPdfFacts } from '../src/export/testing/reportPdfFacts';
+import { reportPdfFacts } from '../test-support/reportPdfFacts';
+import type { ReportPdfFacts } from '../test-support/reportPdfFacts';
 import { acceptAlert, alertText, builtFixture, chooseFile, fixture, loadBaseRun, loadTuningRun, startProgram, waitForDownload, type Program } from './harness';
 
 const EXPORT_BUTTON = '[data-testid="export-button"]';

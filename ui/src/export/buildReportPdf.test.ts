@@ -2,7 +2,7 @@ import { jsPDF } from 'jspdf';
 import { afterEach, describe, expect, it } from 'vitest';
 import { buildReportPdf } from './buildReportPdf';
 import type { Raster } from './buildReportPdf';
-import { pdfDateOf, reportPdfFacts, rgbOf } from './testing/reportPdfFacts';
+import { pdfDateOf, reportPdfFacts, rgbOf } from '../../test-support/reportPdfFacts';
 
 // Node's Date follows process.env.TZ as soon as it is assigned.
 declare const process: { env: Record<string, string | undefined> };

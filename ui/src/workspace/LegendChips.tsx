@@ -1,7 +1,5 @@
+import { COLORS } from './chart/chartStyle';
 import type { TuningRun } from './workspaceTypes';
-
-/** The base run's colour in the legend and the chart. */
-const BASE_COLOR = '#9CA3AF';
 
 export interface LegendChipsProps {
   loadedTuningRuns: TuningRun[];
@@ -11,7 +9,7 @@ export interface LegendChipsProps {
 export function LegendChips({ loadedTuningRuns }: LegendChipsProps) {
   return (
     <div className="legend-chips" data-testid="legend-chips">
-      <LegendChip color={BASE_COLOR} label="Ori Leistung" />
+      <LegendChip color={COLORS.basePower} label="Ori Leistung" />
       {loadedTuningRuns.map((run) => (
         <LegendChip key={run.id} color={run.color} label={run.name} />
       ))}

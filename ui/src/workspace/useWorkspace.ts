@@ -44,7 +44,8 @@ export function useWorkspace(): Workspace {
     [],
   );
 
-  const loaded = useMemo(() => loadedTuningRuns(state), [state.tuningRuns]);
+  const { tuningRuns } = state;
+  const loaded = useMemo(() => loadedTuningRuns({ tuningRuns }), [tuningRuns]);
 
   return { state, actions, exportAllowed: isExportAllowed(state), loadedTuningRuns: loaded };
 }

@@ -104,6 +104,6 @@ export function isExportAllowed(state: WorkspaceState): boolean {
   return state.gridRows.length > 0 && !state.exportRunning;
 }
 
-export function loadedTuningRuns(state: WorkspaceState): TuningRun[] {
+export function loadedTuningRuns(state: Pick<WorkspaceState, 'tuningRuns'>): TuningRun[] {
   return state.tuningRuns.filter((run) => run.rawData.length > 0);
 }

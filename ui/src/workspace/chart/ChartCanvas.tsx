@@ -1,32 +1,13 @@
-import { memo, useMemo } from 'react';
+import { memo, useMemo, useState } from 'react';
+import { createPortal } from 'react-dom';
 import { CartesianGrid, LineChart, XAxis, YAxis } from 'recharts';
 import type { GridRow } from '../../rundata/gridRow';
-import { seriesValue, type ChartSeries } from './chartSeries';
 import { MARGIN, valueToY, X_AXIS_HEIGHT, Y_AXIS_WIDTH, type PlotArea } from './chartGeometry';
-import type { ShownLabel } from './labelThinning';
+import { seriesValue, type ChartSeries } from './chartSeries';
+import { ANIMATION_MS, COLORS, GRID_DASH, TICK_LENGTH, X_LABEL_DROP, X_LABEL_SIZE, Y_LABEL_GAP, Y_LABEL_SIZE } from './chartStyle';
 import { plainNumber } from './plainNumber';
 import { SeriesLines, type SeriesTarget } from './SeriesLines';
-
-export const AXIS_COLOR = '#555555';
-export const LABEL_COLOR = '#888888';
-export const GRID_COLOR = '#222222';
-export const TICK_LENGTH = 6;
-export const X_LABEL_SIZE = 12;
-export const Y_LABEL_SIZE = 16;
-export const ANIMATION_MS = 1500;
-
-export interface AxisLabels {
-  /** Tick values whose labels are shown; only they get tick marks. */
-  values: number[];
-  /** Label centre along the axis, by tick value. */
-  coordOf: Map<number, number>;
-}
-
-export function axisLabels(values: readonly number[], shown: readonly ShownLabel[]): AxisLabels {
-  const coordOf = new Map<number, number>();
-  for (const s of shown) coordOf.set(values[s.index], s.labelCoord);
-  return { values: shown.map((s) => values[s.index]), coordOf };
-}
+import type { AxisLabels } from './useAxisLabels';
 
 interface ChartCanvasProps {
   width: number;
@@ -34,6 +15,8 @@ interface ChartCanvasProps {
   plot: PlotArea;
   /** x of every row. */
   positions: number[];
+  /** The engine speed of every row; the same array while they stay the same. */
+  rpms: number[];
   data: GridRow[];
   series: ChartSeries[];
   powerTicks: number[];
@@ -44,24 +27,18 @@ interface ChartCanvasProps {
   animate: boolean;
 }
 
-interface TickRenderProps {
-  payload: { value: unknown };
-}
-
 /**
  * The drawn chart: grid, curves and axes. It re-renders only when the rows,
  * the runs, the size or the animation setting change, never on hover.
- * Recharts lays out the axes and grid; the curves are our own (see SeriesLines).
+ * Recharts lays out the axes and grid; the curves are our own (see SeriesLines),
+ * drawn into a layer between them.
  */
 export const ChartCanvas = memo(function ChartCanvas(props: ChartCanvasProps) {
-  const { width, height, plot, positions, data, series, powerTicks, torqueTicks, xLabels, powerLabels, torqueLabels } =
-    props;
-  const { animate } = props;
+  const { plot, positions, rpms, data, series, powerTicks, torqueTicks, animate } = props;
+  const [seriesLayer, setSeriesLayer] = useState<SVGGElement | null>(null);
 
-  // Recharts only lays out the axes, which depend on the rpm of each row alone:
-  // while those stay the same it is handed the same rows and has nothing to redo.
-  const rpmKey = data.map((row) => row.rpm).join(',');
-  const axisRows = useMemo(() => data.map((row) => ({ rpm: row.rpm })), [rpmKey]);
+  // Recharts only lays out the axes, which depend on the rpm of each row alone.
+  const axisRows = useMemo(() => rpms.map((rpm) => ({ rpm })), [rpms]);
 
   const targets = useMemo<SeriesTarget[]>(
     () =>
@@ -78,17 +55,63 @@ export const ChartCanvas = memo(function ChartCanvas(props: ChartCanvasProps) {
     [series, data, positions, powerTicks, torqueTicks, plot],
   );
 
+  return (
+    <>
+      <ChartAxes
+        width={props.width}
+        height={props.height}
+        plot={plot}
+        axisRows={axisRows}
+        powerTicks={powerTicks}
+        torqueTicks={torqueTicks}
+        xLabels={props.xLabels}
+        powerLabels={props.powerLabels}
+        torqueLabels={props.torqueLabels}
+        onSeriesLayer={setSeriesLayer}
+      />
+      {seriesLayer &&
+        createPortal(<SeriesLines targets={targets} animate={animate} durationMs={ANIMATION_MS} />, seriesLayer)}
+    </>
+  );
+});
+
+interface ChartAxesProps {
+  width: number;
+  height: number;
+  plot: PlotArea;
+  axisRows: { rpm: number }[];
+  powerTicks: number[];
+  torqueTicks: number[];
+  xLabels: AxisLabels;
+  powerLabels: AxisLabels;
+  torqueLabels: AxisLabels;
+  /** Receives the layer the curves are drawn into. */
+  onSeriesLayer: (layer: SVGGElement | null) => void;
+}
+
+interface TickRenderProps {
+  payload: { value: unknown };
+}
+
+/**
+ * Recharts' part: grid and axes, with an empty layer for the curves between
+ * them. A change of the curves alone leaves every prop as it is, so Recharts
+ * has no work then.
+ */
+const ChartAxes = memo(function ChartAxes(props: ChartAxesProps) {
+  const { width, height, plot, axisRows, powerTicks, torqueTicks, xLabels, powerLabels, torqueLabels } = props;
+
   const xTick = ({ payload }: TickRenderProps) => {
     const rpm = Number(payload.value);
     return (
       <text
         className="chart-x-label"
         x={xLabels.coordOf.get(rpm)}
-        y={plot.y1 + 16}
+        y={plot.y1 + X_LABEL_DROP}
         textAnchor="middle"
         dominantBaseline="text-before-edge"
         fontSize={X_LABEL_SIZE}
-        fill={LABEL_COLOR}
+        fill={COLORS.label}
       >
         {`${plainNumber(rpm)} RPM`}
       </text>
@@ -97,15 +120,16 @@ export const ChartCanvas = memo(function ChartCanvas(props: ChartCanvasProps) {
   const yTick = (labels: AxisLabels, side: 'left' | 'right') =>
     function YTick({ payload }: TickRenderProps) {
       const value = Number(payload.value);
+      const offset = TICK_LENGTH + Y_LABEL_GAP;
       return (
         <text
           className={`chart-y-label chart-y-label--${side}`}
-          x={side === 'left' ? plot.x0 - TICK_LENGTH - 2 : plot.x1 + TICK_LENGTH + 2}
+          x={side === 'left' ? plot.x0 - offset : plot.x1 + offset}
           y={labels.coordOf.get(value)}
           textAnchor={side === 'left' ? 'end' : 'start'}
           dominantBaseline="central"
           fontSize={Y_LABEL_SIZE}
-          fill={LABEL_COLOR}
+          fill={COLORS.label}
         >
           {plainNumber(value)}
         </text>
@@ -122,12 +146,8 @@ export const ChartCanvas = memo(function ChartCanvas(props: ChartCanvasProps) {
       accessibilityLayer={false}
       style={{ pointerEvents: 'none' }}
     >
-      <CartesianGrid
-        horizontalPoints={[plot.y0, plot.y1]}
-        vertical={false}
-        stroke={GRID_COLOR}
-        strokeDasharray="3 3"
-      />
+      <CartesianGrid horizontalPoints={[plot.y0, plot.y1]} vertical={false} stroke={COLORS.grid} strokeDasharray={GRID_DASH} />
+      <g className="chart-series-lines" ref={props.onSeriesLayer} />
       <XAxis
         dataKey="rpm"
         type="category"
@@ -138,7 +158,7 @@ export const ChartCanvas = memo(function ChartCanvas(props: ChartCanvasProps) {
         interval={0}
         tick={xTick}
         tickSize={TICK_LENGTH}
-        stroke={AXIS_COLOR}
+        stroke={COLORS.axis}
       />
       <YAxis
         yAxisId="power"
@@ -151,7 +171,7 @@ export const ChartCanvas = memo(function ChartCanvas(props: ChartCanvasProps) {
         interval={0}
         tick={yTick(powerLabels, 'left')}
         tickSize={TICK_LENGTH}
-        stroke={AXIS_COLOR}
+        stroke={COLORS.axis}
       />
       <YAxis
         yAxisId="torque"
@@ -164,9 +184,8 @@ export const ChartCanvas = memo(function ChartCanvas(props: ChartCanvasProps) {
         interval={0}
         tick={yTick(torqueLabels, 'right')}
         tickSize={TICK_LENGTH}
-        stroke={AXIS_COLOR}
+        stroke={COLORS.axis}
       />
-      <SeriesLines targets={targets} animate={animate} durationMs={ANIMATION_MS} />
     </LineChart>
   );
 });

@@ -22,7 +22,7 @@ interface Shown {
 }
 
 /**
- * The series curves. Frames of the animation write the paths' geometry
+ * The series curves, drawn into the chart's curve layer. Frames of the animation write the paths' geometry
  * straight into the DOM, so React renders only when the targets change.
  */
 export const SeriesLines = memo(function SeriesLines({ targets, animate, durationMs }: SeriesLinesProps) {
@@ -30,14 +30,23 @@ export const SeriesLines = memo(function SeriesLines({ targets, animate, duratio
   const shown = useRef(new Map<string, Shown>());
 
   useLayoutEffect(() => {
-    const runs = targets.map(({ series, points }) => {
+    // Every path is written before any length is read, so layout runs once, not once per path.
+    const written = targets.map(({ series, points }) => {
       const path = paths.current.get(series.key)!;
-      const before = shown.current.get(series.key);
       const finalPath = steffenPath(points);
       path.setAttribute('d', finalPath);
-      const total = path.getTotalLength();
-      return { key: series.key, path, points, before, total, dash: series.dash, finalPath, drawnPath: finalPath };
+      return { series, points, path, finalPath };
     });
+    const runs = written.map(({ series, points, path, finalPath }) => ({
+      key: series.key,
+      path,
+      points,
+      before: shown.current.get(series.key),
+      total: path.getTotalLength(),
+      dash: series.dash,
+      finalPath,
+      drawnPath: finalPath,
+    }));
 
     const draw = (progress: number) => {
       for (const run of runs) {
@@ -70,7 +79,7 @@ export const SeriesLines = memo(function SeriesLines({ targets, animate, duratio
   }, [targets, animate, durationMs]);
 
   return (
-    <g className="chart-series-lines">
+    <>
       {targets.map(({ series }) => (
         <g key={series.key} className={`chart-series chart-series--${series.key}`}>
           <path
@@ -87,7 +96,7 @@ export const SeriesLines = memo(function SeriesLines({ targets, animate, duratio
           />
         </g>
       ))}
-    </g>
+    </>
   );
 });
 

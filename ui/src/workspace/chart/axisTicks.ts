@@ -1,94 +1,54 @@
-import {
-  add,
-  ceilDiv,
-  compare,
-  decimalToNumber,
-  isZero,
-  leadingExponent,
-  mulInt,
-  sub,
-  toDecimal,
-  type Decimal,
-} from './plainNumber';
+import Decimal from 'decimal.js-light';
+import { getNiceTickValues } from 'recharts';
 
 const TICK_COUNT = 5;
-const ZERO: Decimal = { m: 0n, e: 0 };
+const EMPTY_AXIS = [0, 1, 2, 3, 4];
+const NEGLIGIBLE = 1e-300;
+const NEAR_DOUBLE_LIMIT = 1e300;
 
 /**
- * Five evenly stepped ticks for a value axis, anchored at zero.
+ * Five evenly stepped ticks for a value axis, anchored at zero; when every value
+ * is below zero they centre on the data instead. Recharts' nice-tick rule does
+ * the stepping in exact decimals (0.15, not 0.15000000000000002).
  *
  * Values that are not finite take no part (they cannot be placed on an axis).
  * With no finite value, or only zeros, the ticks are 0, 1, 2, 3, 4.
  */
 export function axisTicks(values: Iterable<number>): number[] {
-  let min: Decimal | null = null;
-  let max: Decimal | null = null;
+  let min = Infinity;
+  let max = -Infinity;
   for (const v of values) {
     if (!Number.isFinite(v)) continue;
-    const d = toDecimal(v);
-    if (min === null || compare(d, min) < 0) min = d;
-    if (max === null || compare(d, max) > 0) max = d;
+    if (v < min) min = v;
+    if (v > max) max = v;
   }
-  if (min === null || max === null) return [0, 1, 2, 3, 4];
+  if (min > max) return EMPTY_AXIS.slice();
+  if (Math.max(-min, max) <= NEAR_DOUBLE_LIMIT) return ticksOf(min, max);
+  // Near the largest double the span or the outer ticks overflow: step over tenths and scale back.
+  const scale = (v: number, by: string | number) => Number(new Decimal(v).mul(by).toString());
+  return ticksOf(scale(min, '0.1'), scale(max, '0.1')).map((t) => scale(t, 10));
+}
 
-  const allNegative = compare(max, ZERO) < 0;
-  // One repeated negative value has no spread to step over; show it below a zero top.
-  if (allNegative && compare(min, max) !== 0) return negativeTicks(min, max);
+function ticksOf(min: number, max: number): number[] {
+  // One repeated negative value has no spread to step over; it is shown below a zero top instead.
+  if (max < 0 && min !== max) return getNiceTickValues([min, max], TICK_COUNT);
 
-  const lo = compare(min, ZERO) < 0 ? min : ZERO;
-  const hi = allNegative ? ZERO : max;
-  if (compare(lo, hi) === 0) return [0, 1, 2, 3, 4];
-
-  const grain = grainOf(hi, lo);
-  for (let k = 0n; ; k++) {
-    const step = stepOf(grain, hi, lo, k);
-    const below = ceilDiv(sub(ZERO, lo), step);
-    let above = ceilDiv(hi, step);
-    const count = below + above + 1n;
-    if (count > TICK_COUNT) continue;
-    above += BigInt(TICK_COUNT) - count;
-    return range(ZERO, step, below, above);
+  let lo = Math.min(min, 0);
+  let hi = Math.max(max, 0);
+  if (lo === hi) return EMPTY_AXIS.slice();
+  // Recharts counts the steps on each side of zero in doubles, where a side hundreds of orders of
+  // magnitude below the other would underflow to no step at all; it still takes one.
+  if (lo < 0 && hi > 0) {
+    lo = Math.min(lo, -hi * NEGLIGIBLE);
+    hi = Math.max(hi, -lo * NEGLIGIBLE);
   }
+  const ticks = getNiceTickValues([lo, hi], TICK_COUNT);
+  // With nothing above zero Recharts puts the spare steps below the data; ours go above zero.
+  return hi === 0 ? spareStepsAboveZero(ticks, lo) : ticks;
 }
 
-/** Every value below zero: the ticks centre on the data, not on zero. */
-function negativeTicks(lo: Decimal, hi: Decimal): number[] {
-  const grain = grainOf(hi, lo);
-  const middle = { m: add(lo, hi).m * 5n, e: add(lo, hi).e - 1 }; // (lo + hi) / 2
-  for (let k = 0n; ; k++) {
-    const step = stepOf(grain, hi, lo, k);
-    // ceil of a negative quotient moves towards zero
-    const anchor = mulInt(step, ceilDiv(middle, step));
-    let below = ceilDiv(sub(anchor, lo), step);
-    const aboveRaw = ceilDiv(sub(hi, anchor), step);
-    const above = aboveRaw < 0n ? 0n : aboveRaw;
-    const count = below + above + 1n;
-    if (count > TICK_COUNT) continue;
-    below += BigInt(TICK_COUNT) - count;
-    return range(anchor, step, below, above);
-  }
-}
-
-function quarter(hi: Decimal, lo: Decimal): Decimal {
-  const span = sub(hi, lo);
-  return { m: span.m * 25n, e: span.e - 2 };
-}
-
-/** 1 for a quarter span in [1, 10); 5 × 10^(d−2) otherwise, d being its digits before the point. */
-function grainOf(hi: Decimal, lo: Decimal): Decimal {
-  const d = leadingExponent(quarter(hi, lo)) + 1;
-  return d === 1 ? { m: 1n, e: 0 } : { m: 5n, e: d - 2 };
-}
-
-function stepOf(grain: Decimal, hi: Decimal, lo: Decimal, k: bigint): Decimal {
-  return mulInt(grain, ceilDiv(quarter(hi, lo), grain) + k);
-}
-
-function range(anchor: Decimal, step: Decimal, below: bigint, above: bigint): number[] {
-  const ticks: number[] = [];
-  for (let j = -below; j <= above; j++) {
-    const tick = add(anchor, mulInt(step, j));
-    ticks.push(isZero(tick) ? 0 : decimalToNumber(tick));
-  }
-  return ticks;
+function spareStepsAboveZero(ticks: number[], lo: number): number[] {
+  const step = new Decimal(ticks[1]).sub(ticks[0]);
+  const below = Math.ceil(new Decimal(-lo).div(step).toNumber());
+  return ticks.map((_, i) => (i === below ? 0 : step.mul(i - below).toNumber()));
 }

@@ -1,5 +1,6 @@
 import type { GridRow } from '../../rundata/gridRow';
 import type { TuningRun } from '../workspaceTypes';
+import { COLORS, POWER_STROKE, TORQUE_STROKE } from './chartStyle';
 
 export type SeriesAxis = 'power' | 'torque';
 
@@ -13,26 +14,21 @@ export interface ChartSeries {
   name: string;
 }
 
-const TORQUE_DASH = '5 5';
+function power(key: ChartSeries['key'], color: string, name: string): ChartSeries {
+  return { key, axis: 'power', color, strokeWidth: POWER_STROKE.width, opacity: 1, name: `${name} PS` };
+}
+
+function torque(key: ChartSeries['key'], color: string, name: string, opacity: number): ChartSeries {
+  return { key, axis: 'torque', color, strokeWidth: TORQUE_STROKE.width, dash: TORQUE_STROKE.dash, opacity, name: `${name} Nm` };
+}
 
 /** The chart's series in drawing order: base power and torque, then both of every tuning run. */
 export function chartSeries(tuningRuns: readonly TuningRun[]): ChartSeries[] {
-  const series: ChartSeries[] = [
-    { key: 'oriPower', axis: 'power', color: '#9CA3AF', strokeWidth: 3, opacity: 1, name: 'Ori PS' },
-    { key: 'oriTorque', axis: 'torque', color: '#6B7280', strokeWidth: 2, dash: TORQUE_DASH, opacity: 1, name: 'Ori Nm' },
-  ];
+  const series = [power('oriPower', COLORS.basePower, 'Ori'), torque('oriTorque', COLORS.baseTorque, 'Ori', 1)];
   tuningRuns.forEach((run, i) => {
     series.push(
-      { key: `tunedPower_${i}`, axis: 'power', color: run.color, strokeWidth: 3, opacity: 1, name: `${run.name} PS` },
-      {
-        key: `tunedTorque_${i}`,
-        axis: 'torque',
-        color: run.color,
-        strokeWidth: 2,
-        dash: TORQUE_DASH,
-        opacity: 0.7,
-        name: `${run.name} Nm`,
-      },
+      power(`tunedPower_${i}`, run.color, run.name),
+      torque(`tunedTorque_${i}`, run.color, run.name, TORQUE_STROKE.tunedOpacity),
     );
   });
   return series;

@@ -1,9 +1,4 @@
-export interface PlotBox {
-  x0: number;
-  x1: number;
-  y0: number;
-  y1: number;
-}
+import type { PlotArea } from './chartGeometry';
 
 const OFFSET = 10;
 
@@ -17,7 +12,7 @@ export function tooltipPlacement(
   py: number,
   width: number,
   height: number,
-  plot: PlotBox,
+  plot: PlotArea,
 ): { left: number; top: number } {
   let left = px + OFFSET;
   if (left + width > plot.x1) left = px - OFFSET - width;
