@@ -18,7 +18,7 @@ test_packages=(
   googletest libgtest-dev clang libclang-rt-14-dev
   xvfb openbox xdotool wmctrl x11-utils imagemagick
   webkit2gtk-driver poppler-utils qpdf
-  appstream desktop-file-utils
+  appstream desktop-file-utils lintian
 )
 
 # The project's own Node.js: an exact version, and the registry's dist.integrity of each tarball.
