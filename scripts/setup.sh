@@ -113,6 +113,8 @@ exec "\$here/node" "\$here/../lib/node_modules/npm/bin/$tool-cli.js" "\$@"
 EOF
   chmod 755 "$new/bin/$tool"
 done
+# npm's global config of this Node.js: no advice to upgrade it in place.
+mkdir -p "$new/etc" && echo "update-notifier=false" >"$new/etc/npmrc"
 node_fits "$new/bin" || no_node "the downloaded Node.js does not run here"
 echo "$stamp" >"$new/.installed"
 
