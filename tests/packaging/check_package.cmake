@@ -83,9 +83,11 @@ run(changelog "${GZIP}" -dc "${root}/usr/share/doc/torkvane/changelog.gz")
 expect("changelog entry for 0.1.0" "${changelog}" "^torkvane \\(0\\.1\\.0\\) ")
 
 if(LINTIAN)
-  execute_process(COMMAND "${LINTIAN}" --no-cfg "${deb}" OUTPUT_VARIABLE tags ERROR_QUIET)
-  if(tags MATCHES "(^|\n)E: ")
-    set(failures "${failures}\n  lintian reports errors:\n${tags}")
+  # lintian ends non-zero on an error tag and on a fault of its own; warnings and notes pass.
+  execute_process(COMMAND "${LINTIAN}" --no-cfg --fail-on error "${deb}" OUTPUT_VARIABLE tags
+                  ERROR_VARIABLE lintian_error RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    set(failures "${failures}\n  lintian (status ${result}):\n${tags}${lintian_error}")
   endif()
 else()
   message(STATUS "lintian is not installed: skipped")
