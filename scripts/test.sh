@@ -9,6 +9,8 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 scripts/setup.sh --test || exit 1
+# Set-up may have put a Node.js of the project's own there (the system's was missing or too old).
+[ -x .tools/node/bin/node ] && export PATH="$root/.tools/node/bin:$PATH"
 
 jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null &&
