@@ -6,12 +6,14 @@
 #include <utility>
 #include <vector>
 
+#include "platform/gtk/content_filter.hpp"
 #include "platform/gtk/document_scheme.hpp"
 #include "platform/gtk/downloads.hpp"
 #include "platform/gtk/file_chooser.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/navigation_guard.hpp"
 #include "platform/gtk/renderer_workaround.hpp"
+#include "platform/gtk/sandbox.hpp"
 #include "platform/shell.hpp"
 
 #ifndef TORKVANE_AUTOMATION
@@ -79,6 +81,7 @@ class GtkShell final : public Shell {
     if (!context_) {
       return Error{"failed to create the web context"};
     }
+    sandbox_web_processes(context_.get());
     // One document, no navigation: no page or memory caches to keep.
     webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     serve_documents(context_.get(), *config_.documents);
@@ -115,6 +118,9 @@ class GtkShell final : public Shell {
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     choose_csv_files(view.get());
     keep_on_private_origin(view.get());
+    if (Result<void> filtered = block_foreign_loads(view.get()); !filtered) {
+      return filtered;
+    }
     gtk_container_add(GTK_CONTAINER(window.get()), GTK_WIDGET(view.get()));
 
     g_signal_connect(window.get(), "destroy", G_CALLBACK(+[](GtkWidget* closed, gpointer self) {
