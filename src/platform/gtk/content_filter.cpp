@@ -2,7 +2,6 @@
 
 #include <glib/gstdio.h>
 
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -11,11 +10,6 @@
 
 namespace torkvane::platform::gtk {
 namespace {
-
-struct FilterDeleter {
-  void operator()(WebKitUserContentFilter* filter) const noexcept { webkit_user_content_filter_unref(filter); }
-};
-using FilterPtr = std::unique_ptr<WebKitUserContentFilter, FilterDeleter>;
 
 // A url-filter pattern that matches `text` literally, written as a JSON string.
 std::string literal_pattern(std::string_view text) {
@@ -80,20 +74,20 @@ class ScratchFolder {
 
 struct Compilation {
   bool done = false;
-  FilterPtr filter;
+  WebKitUserContentFilter* filter = nullptr;  // transfer full
   GErrorPtr error;
 };
 
 void compiled(GObject* store, GAsyncResult* result, gpointer data) {
   auto* compilation = static_cast<Compilation*>(data);
-  compilation->filter.reset(webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store),
-                                                                         result, ErrorOut(compilation->error)));
+  compilation->filter = webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result,
+                                                                     ErrorOut(compilation->error));
   compilation->done = true;
 }
 
 }  // namespace
 
-Result<void> block_foreign_loads(WebKitWebView* view) {
+Result<ContentFilter> ContentFilter::compile() {
   const ScratchFolder folder;
   if (folder.path() == nullptr) {
     return Error{std::string("failed to create a folder for the content filter: ") + folder.error()->message};
@@ -104,17 +98,21 @@ Result<void> block_foreign_loads(WebKitWebView* view) {
   Compilation compilation;
   webkit_user_content_filter_store_save(store.get(), "private-origin-only", bytes.get(), nullptr, compiled,
                                         &compilation);
-  // WebKit compiles on a thread of its own and hands the list back through the
-  // main loop. The view has no document yet, so no load can slip through.
+  // WebKit compiles on a thread of its own and hands the result back through
+  // the main loop.
   while (!compilation.done) {
     g_main_context_iteration(nullptr, TRUE);
   }
-  if (!compilation.filter) {
+  FilterPtr filter(compilation.filter);
+  if (!filter) {
     return Error{std::string("failed to compile the content filter: ") +
                  (compilation.error ? compilation.error->message : "no filter")};
   }
-  webkit_user_content_manager_add_filter(webkit_web_view_get_user_content_manager(view), compilation.filter.get());
-  return {};
+  return ContentFilter(std::move(filter));
+}
+
+void ContentFilter::apply(WebKitWebView* view) const {
+  webkit_user_content_manager_add_filter(webkit_web_view_get_user_content_manager(view), filter_.get());
 }
 
 }  // namespace torkvane::platform::gtk

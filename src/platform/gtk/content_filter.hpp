@@ -2,13 +2,32 @@
 
 #include <webkit2/webkit2.h>
 
+#include <memory>
+
 #include "platform/result.hpp"
 
 namespace torkvane::platform::gtk {
 
-// Makes `view` refuse every load except from the private origin, blob: and
-// data:, with a WebKit content filter. Returns once the filter is in place, so
-// call it before the view's first load. Fails when the filter cannot be made.
-Result<void> block_foreign_loads(WebKitWebView* view);
+// A compiled WebKit content filter that refuses every load except from the
+// private origin, blob: and data:.
+class ContentFilter {
+ public:
+  // Compiles the filter and waits for it. The main loop runs meanwhile, so call
+  // it before a web context or a window exists that events could reach.
+  static Result<ContentFilter> compile();
+
+  // Puts the filter on `view`. Call before the view's first load.
+  void apply(WebKitWebView* view) const;
+
+ private:
+  struct Unref {
+    void operator()(WebKitUserContentFilter* filter) const noexcept { webkit_user_content_filter_unref(filter); }
+  };
+  using FilterPtr = std::unique_ptr<WebKitUserContentFilter, Unref>;
+
+  explicit ContentFilter(FilterPtr filter) : filter_(std::move(filter)) {}
+
+  FilterPtr filter_;
+};
 
 }  // namespace torkvane::platform::gtk

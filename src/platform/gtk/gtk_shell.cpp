@@ -76,6 +76,13 @@ class GtkShell final : public Shell {
       return icon;
     }
 
+    // Before the web context exists: automation cannot reach a half-made window.
+    Result<ContentFilter> filter = ContentFilter::compile();
+    if (!filter) {
+      return filter.error();
+    }
+    content_filter_ = std::move(filter).value();
+
     // Ephemeral: nothing of the web view is kept on disk between starts.
     context_ = GObjectPtr<WebKitWebContext>(webkit_web_context_new_ephemeral());
     if (!context_) {
@@ -118,9 +125,7 @@ class GtkShell final : public Shell {
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     choose_csv_files(view.get());
     keep_on_private_origin(view.get());
-    if (Result<void> filtered = block_foreign_loads(view.get()); !filtered) {
-      return filtered;
-    }
+    content_filter_->apply(view.get());
     gtk_container_add(GTK_CONTAINER(window.get()), GTK_WIDGET(view.get()));
 
     g_signal_connect(window.get(), "destroy", G_CALLBACK(+[](GtkWidget* closed, gpointer self) {
@@ -257,6 +262,7 @@ class GtkShell final : public Shell {
 
   StartupHook hook_;
   ShellConfig config_;
+  std::optional<ContentFilter> content_filter_;
   GObjectPtr<WebKitWebContext> context_;
   std::vector<Window> windows_;
   int open_windows_ = 0;
