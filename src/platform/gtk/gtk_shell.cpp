@@ -69,6 +69,7 @@ class GtkShell final : public Shell {
     g_set_prgname(config_.identifier.c_str());
     g_set_application_name(config_.product_name.c_str());
     avoid_dmabuf_renderer_without_gpu();
+    SandboxProbe sandbox;  // runs while GTK starts and the content filter compiles
     if (gtk_init_check(nullptr, nullptr) == FALSE) {
       return Error{"failed to initialize GTK: cannot open display"};
     }
@@ -88,7 +89,7 @@ class GtkShell final : public Shell {
     if (!context_) {
       return Error{"failed to create the web context"};
     }
-    sandbox_web_processes(context_.get());
+    sandbox.sandbox_web_processes(context_.get());
     // One document, no navigation: no page or memory caches to keep.
     webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     serve_documents(context_.get(), *config_.documents);

@@ -1,12 +1,7 @@
 #include "platform/gtk/sandbox.hpp"
 
-#include <glib.h>
-
 #include <iostream>
 #include <optional>
-#include <string>
-
-#include "platform/gtk/gobject_ptr.hpp"
 
 namespace torkvane::platform::gtk {
 namespace {
@@ -16,17 +11,16 @@ namespace {
 constexpr const char* kBubblewrap = "/usr/bin/bwrap";
 
 std::string first_line(const char* text) {
-  std::string line(text != nullptr ? text : "");
-  line = line.substr(0, line.find('\n'));
-  return line;
+  const std::string all(text != nullptr ? text : "");
+  return all.substr(0, all.find('\n'));
 }
 
-// Why bubblewrap cannot run here, or nothing when it can. WebKit finds out only
-// when it starts the first web process, too late for a clean fallback: without
-// bwrap it aborts the program, and when bwrap cannot create its namespaces the
-// web process dies before the start document loads, a failed start. So try the
-// namespaces WebKit asks for first.
-std::optional<std::string> bubblewrap_unusable() {
+}  // namespace
+
+// WebKit finds out whether bubblewrap works only when it starts the first web
+// process, and then aborts the program whether bwrap cannot be started or
+// cannot create its namespaces. So try the namespaces WebKit asks for first.
+SandboxProbe::SandboxProbe() {
   const char* argv[] = {kBubblewrap,
                         "--unshare-pid",
                         "--unshare-uts",
@@ -42,27 +36,36 @@ std::optional<std::string> bubblewrap_unusable() {
                         "/proc",
                         "true",
                         nullptr};
-  gchar* raw_output = nullptr;
-  gint wait_status = 0;
   GErrorPtr error;
-  const gboolean spawned = g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_STDOUT_TO_DEV_NULL,
-                                        nullptr, nullptr, nullptr, &raw_output, &wait_status, ErrorOut(error));
-  const GCharPtr output(raw_output);
-  if (spawned == FALSE) {
-    return error->message;
+  probe_ = GObjectPtr<GSubprocess>(g_subprocess_newv(
+      argv, static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_PIPE),
+      ErrorOut(error)));
+  if (!probe_) {
+    spawn_error_ = error ? error->message : "cannot start bwrap";
   }
-  if (g_spawn_check_wait_status(wait_status, ErrorOut(error)) != FALSE) {
-    return std::nullopt;
-  }
-  std::string reason = first_line(output.get());
-  return reason.empty() ? first_line(error->message) : reason;
 }
 
-}  // namespace
-
-void sandbox_web_processes(WebKitWebContext* context) {
-  if (const std::optional<std::string> reason = bubblewrap_unusable()) {
-    std::cerr << "the web view runs without WebKit's sandbox, bubblewrap cannot run here: " << *reason << '\n';
+void SandboxProbe::sandbox_web_processes(WebKitWebContext* context) {
+  std::optional<std::string> unusable;
+  if (!probe_) {
+    unusable = spawn_error_;
+  } else {
+    gchar* raw_output = nullptr;
+    GErrorPtr error;
+    const gboolean waited =
+        g_subprocess_communicate_utf8(probe_.get(), nullptr, nullptr, nullptr, &raw_output, ErrorOut(error));
+    const GCharPtr output(raw_output);
+    if (waited == FALSE) {
+      unusable = error->message;
+    } else if (g_subprocess_get_successful(probe_.get()) == FALSE) {
+      unusable = first_line(output.get());
+      if (unusable->empty()) {
+        unusable = "bwrap failed";
+      }
+    }
+  }
+  if (unusable) {
+    std::cerr << "the web view runs without WebKit's sandbox, bubblewrap cannot run here: " << *unusable << '\n';
     return;
   }
   webkit_web_context_set_sandbox_enabled(context, TRUE);
