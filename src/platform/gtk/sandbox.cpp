@@ -21,21 +21,13 @@ std::string first_line(const char* text) {
 // process, and then aborts the program whether bwrap cannot be started or
 // cannot create its namespaces. So try the namespaces WebKit asks for first.
 SandboxProbe::SandboxProbe() {
+  // The namespaces and mounts of WebKit's own bwrap command line.
+  // clang-format off
   const char* argv[] = {kBubblewrap,
-                        "--unshare-pid",
-                        "--unshare-uts",
-                        "--unshare-net",
-                        "--unshare-ipc",
-                        "--die-with-parent",
-                        "--ro-bind",
-                        "/",
-                        "/",
-                        "--dev",
-                        "/dev",
-                        "--proc",
-                        "/proc",
-                        "true",
-                        nullptr};
+                        "--unshare-pid", "--unshare-uts", "--unshare-net", "--unshare-ipc", "--die-with-parent",
+                        "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc",
+                        "true", nullptr};
+  // clang-format on
   GErrorPtr error;
   probe_ = GObjectPtr<GSubprocess>(g_subprocess_newv(
       argv, static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_PIPE),
