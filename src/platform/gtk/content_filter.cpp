@@ -2,8 +2,13 @@
 
 #include <glib/gstdio.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/shell.hpp"
@@ -72,47 +77,79 @@ class ScratchFolder {
   GCharPtr path_;
 };
 
-struct Compilation {
-  bool done = false;
-  WebKitUserContentFilter* filter = nullptr;  // transfer full
-  GErrorPtr error;
+struct FilterDeleter {
+  void operator()(WebKitUserContentFilter* filter) const noexcept { webkit_user_content_filter_unref(filter); }
 };
-
-void compiled(GObject* store, GAsyncResult* result, gpointer data) {
-  auto* compilation = static_cast<Compilation*>(data);
-  compilation->filter = webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result,
-                                                                     ErrorOut(compilation->error));
-  compilation->done = true;
-}
+using FilterPtr = std::unique_ptr<WebKitUserContentFilter, FilterDeleter>;
 
 }  // namespace
 
-Result<ContentFilter> ContentFilter::compile() {
-  const ScratchFolder folder;
-  if (folder.path() == nullptr) {
-    return Error{std::string("failed to create a folder for the content filter: ") + folder.error()->message};
+struct ContentFilter::State {
+  std::unique_ptr<ScratchFolder> folder;
+  bool done = false;
+  FilterPtr filter;
+  std::optional<Error> failure;
+  std::vector<std::pair<GObjectPtr<WebKitWebView>, Ready>> waiting;
+
+  void finish(WebKitWebView* view, const Ready& ready) const {
+    if (filter) {
+      webkit_user_content_manager_add_filter(webkit_web_view_get_user_content_manager(view), filter.get());
+    }
+    ready(view, failure ? &*failure : nullptr);
   }
-  const GObjectPtr<WebKitUserContentFilterStore> store(webkit_user_content_filter_store_new(folder.path()));
+};
+
+ContentFilter::ContentFilter() : state_(std::make_shared<State>()) {
+  state_->folder = std::make_unique<ScratchFolder>();
+  if (state_->folder->path() == nullptr) {
+    state_->failure =
+        Error{std::string("failed to create a folder for the content filter: ") + state_->folder->error()->message};
+    state_->done = true;
+    return;
+  }
+  const GObjectPtr<WebKitUserContentFilterStore> store(webkit_user_content_filter_store_new(state_->folder->path()));
   const std::string source = rules();
   const GBytesPtr bytes(g_bytes_new(source.data(), source.size()));
-  Compilation compilation;
-  webkit_user_content_filter_store_save(store.get(), "private-origin-only", bytes.get(), nullptr, compiled,
-                                        &compilation);
-  // WebKit compiles on a thread of its own and hands the result back through
-  // the main loop.
-  while (!compilation.done) {
-    g_main_context_iteration(nullptr, TRUE);
-  }
-  FilterPtr filter(compilation.filter);
-  if (!filter) {
-    return Error{std::string("failed to compile the content filter: ") +
-                 (compilation.error ? compilation.error->message : "no filter")};
-  }
-  return ContentFilter(std::move(filter));
+  // WebKit compiles on a thread of its own and answers through the main loop.
+  webkit_user_content_filter_store_save(
+      store.get(), "private-origin-only", bytes.get(), nullptr,
+      +[](GObject* source_store, GAsyncResult* result, gpointer data) {
+        const std::unique_ptr<std::shared_ptr<State>> owner(static_cast<std::shared_ptr<State>*>(data));
+        State& state = **owner;
+        GErrorPtr error;
+        state.filter.reset(webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(source_store),
+                                                                        result, ErrorOut(error)));
+        if (!state.filter) {
+          state.failure =
+              Error{std::string("failed to compile the content filter: ") + (error ? error->message : "no filter")};
+        }
+        state.folder.reset();  // the compiled list is loaded: nothing stays on disk
+        state.done = true;
+        for (auto& [view, ready] : std::exchange(state.waiting, {})) {
+          state.finish(view.get(), ready);
+        }
+      },
+      new std::shared_ptr<State>(state_));
 }
 
-void ContentFilter::apply(WebKitWebView* view) const {
-  webkit_user_content_manager_add_filter(webkit_web_view_get_user_content_manager(view), filter_.get());
+void ContentFilter::apply(WebKitWebView* view, Ready ready) {
+  if (!state_->done) {
+    state_->waiting.emplace_back(GObjectPtr<WebKitWebView>::ref(view), std::move(ready));
+    return;
+  }
+  // Already compiled: still answer from the main loop, as promised.
+  auto* call = new std::tuple<std::shared_ptr<State>, GObjectPtr<WebKitWebView>, Ready>(
+      state_, GObjectPtr<WebKitWebView>::ref(view), std::move(ready));
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      +[](gpointer data) -> gboolean {
+        const std::unique_ptr<std::tuple<std::shared_ptr<State>, GObjectPtr<WebKitWebView>, Ready>> owned(
+            static_cast<std::tuple<std::shared_ptr<State>, GObjectPtr<WebKitWebView>, Ready>*>(data));
+        auto& [state, pending_view, pending_ready] = *owned;
+        state->finish(pending_view.get(), pending_ready);
+        return G_SOURCE_REMOVE;
+      },
+      call, nullptr);
 }
 
 }  // namespace torkvane::platform::gtk

@@ -2,32 +2,32 @@
 
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <memory>
 
 #include "platform/result.hpp"
 
 namespace torkvane::platform::gtk {
 
-// A compiled WebKit content filter that refuses every load except from the
-// private origin, blob: and data:.
+// WebKit's content filter that refuses every load except from the private
+// origin, blob: and data:. It compiles in the background, so that waiting for
+// it never runs the main loop during the start-up.
 class ContentFilter {
  public:
-  // Compiles the filter and waits for it. The main loop runs meanwhile, so call
-  // it before a web context or a window exists that events could reach.
-  static Result<ContentFilter> compile();
+  // Called with the view once the filter is on it, or with the failure when
+  // the filter could not be made.
+  using Ready = std::function<void(WebKitWebView* view, const Error* failure)>;
 
-  // Puts the filter on `view`. Call before the view's first load.
-  void apply(WebKitWebView* view) const;
+  // Starts compiling.
+  ContentFilter();
+
+  // Puts the filter on `view`, then calls `ready` from the main loop. Load
+  // nothing into the view before that.
+  void apply(WebKitWebView* view, Ready ready);
 
  private:
-  struct Unref {
-    void operator()(WebKitUserContentFilter* filter) const noexcept { webkit_user_content_filter_unref(filter); }
-  };
-  using FilterPtr = std::unique_ptr<WebKitUserContentFilter, Unref>;
-
-  explicit ContentFilter(FilterPtr filter) : filter_(std::move(filter)) {}
-
-  FilterPtr filter_;
+  struct State;
+  std::shared_ptr<State> state_;  // shared with the compile still under way
 };
 
 }  // namespace torkvane::platform::gtk

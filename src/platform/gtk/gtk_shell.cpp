@@ -69,20 +69,14 @@ class GtkShell final : public Shell {
     g_set_prgname(config_.identifier.c_str());
     g_set_application_name(config_.product_name.c_str());
     avoid_dmabuf_renderer_without_gpu();
-    SandboxProbe sandbox;  // runs while GTK starts and the content filter compiles
+    SandboxProbe sandbox;       // runs while GTK starts and the content filter compiles
+    content_filter_.emplace();  // compiles meanwhile
     if (gtk_init_check(nullptr, nullptr) == FALSE) {
       return Error{"failed to initialize GTK: cannot open display"};
     }
     if (Result<void> icon = set_default_icon(config_.default_icon); !icon) {
       return icon;
     }
-
-    // Before the web context exists: automation cannot reach a half-made window.
-    Result<ContentFilter> filter = ContentFilter::compile();
-    if (!filter) {
-      return filter.error();
-    }
-    content_filter_ = std::move(filter).value();
 
     // Ephemeral: nothing of the web view is kept on disk between starts.
     context_ = GObjectPtr<WebKitWebContext>(webkit_web_context_new_ephemeral());
@@ -126,7 +120,6 @@ class GtkShell final : public Shell {
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     choose_csv_files(view.get());
     keep_on_private_origin(view.get());
-    content_filter_->apply(view.get());
     gtk_container_add(GTK_CONTAINER(window.get()), GTK_WIDGET(view.get()));
 
     g_signal_connect(window.get(), "destroy", G_CALLBACK(+[](GtkWidget* closed, gpointer self) {
@@ -164,12 +157,20 @@ class GtkShell final : public Shell {
     // A WebDriver session ends by closing its browsing context.
     g_signal_connect_swapped(view.get(), "close", G_CALLBACK(gtk_widget_destroy), window.get());
 
-    const std::string address = std::string(kPrivateOrigin) + options.start_document;
-    webkit_web_view_load_uri(view.get(), address.c_str());
     gtk_widget_show_all(window.get());
     gtk_widget_grab_focus(GTK_WIDGET(view.get()));
+    WebKitWebView* shown = view.get();
     windows_.push_back({std::move(window), std::move(view)});
     ++open_windows_;
+    // The start document loads once the content filter is on the view.
+    const std::string address = std::string(kPrivateOrigin) + options.start_document;
+    content_filter_->apply(shown, [this, address](WebKitWebView* ready, const Error* failure) {
+      if (failure != nullptr) {
+        start_failed(ready, failure->message);
+      } else {
+        webkit_web_view_load_uri(ready, address.c_str());
+      }
+    });
     return {};
   }
 
