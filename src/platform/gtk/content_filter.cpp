@@ -138,18 +138,16 @@ void ContentFilter::apply(WebKitWebView* view, Ready ready) {
     return;
   }
   // Already compiled: still answer from the main loop, as promised.
-  auto* call = new std::tuple<std::shared_ptr<State>, GObjectPtr<WebKitWebView>, Ready>(
-      state_, GObjectPtr<WebKitWebView>::ref(view), std::move(ready));
+  using Call = std::tuple<std::shared_ptr<State>, GObjectPtr<WebKitWebView>, Ready>;
   g_idle_add_full(
       G_PRIORITY_DEFAULT,
       +[](gpointer data) -> gboolean {
-        const std::unique_ptr<std::tuple<std::shared_ptr<State>, GObjectPtr<WebKitWebView>, Ready>> owned(
-            static_cast<std::tuple<std::shared_ptr<State>, GObjectPtr<WebKitWebView>, Ready>*>(data));
-        auto& [state, pending_view, pending_ready] = *owned;
+        const std::unique_ptr<Call> call(static_cast<Call*>(data));
+        auto& [state, pending_view, pending_ready] = *call;
         state->finish(pending_view.get(), pending_ready);
         return G_SOURCE_REMOVE;
       },
-      call, nullptr);
+      new Call(state_, GObjectPtr<WebKitWebView>::ref(view), std::move(ready)), nullptr);
 }
 
 }  // namespace torkvane::platform::gtk
