@@ -21,6 +21,14 @@ cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORKVANE_AUTOMATION
 results=$(mktemp -d)
 status=0
 
+echo "== C++ formatting and the icon file"
+# Fails the run on any C or C++ source that clang-format (.clang-format) would change.
+command -v clang-format >/dev/null || echo "clang-format not found (Debian package clang-format)" >&2
+find src tools tests/cpp ui/e2e/fixtures bench -type f \( -name '*.c' -o -name '*.cc' -o -name '*.cpp' \
+  -o -name '*.h' -o -name '*.hpp' \) -print0 | xargs -0 clang-format --dry-run -Werror ||
+  { echo "FAILED: the files above need clang-format -i" >&2; status=1; }
+icons/pack_ico.sh --check || status=1
+
 echo "== C++ tests"
 ctest --test-dir build-test --output-on-failure --output-junit "$results/ctest.xml" || status=1
 

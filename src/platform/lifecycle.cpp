@@ -57,6 +57,14 @@ Lifecycle::Decision Lifecycle::load_failed(WindowId window, bool replaced, const
   }
 }
 
+Lifecycle::Decision Lifecycle::view_failed(WindowId window, const std::string& message) {
+  const Window* w = find(window);
+  if (w == nullptr || w->phase != Phase::starting) {
+    return Decision::none;
+  }
+  return fail_start(message);
+}
+
 Lifecycle::Decision Lifecycle::web_process_ended(WindowId window, const std::string& message) {
   Window* w = find(window);
   if (w == nullptr) {

@@ -53,6 +53,9 @@ class Lifecycle {
   // `replaced`: a newer navigation cancelled the load, which is no failure.
   Decision load_failed(WindowId window, bool replaced, const std::string& message);
   Decision web_process_ended(WindowId window, const std::string& message);
+  // The web view could not be made ready for its start document (its content
+  // filter, say): before the first load that is a failed start.
+  Decision view_failed(WindowId window, const std::string& message);
   Decision window_closed(WindowId window);
 
   // Whether the next load of the window's start document is the shell's own

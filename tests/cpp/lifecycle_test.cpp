@@ -13,7 +13,7 @@ namespace {
 using Decision = Lifecycle::Decision;
 using std::chrono::seconds;
 
-enum class Event { open, loaded, load_failed, load_replaced, process_ended, closed };
+enum class Event { open, loaded, load_failed, load_replaced, process_ended, view_failed, closed };
 
 struct Step {
   Event event;
@@ -38,6 +38,9 @@ const std::vector<Case> kCases{
     {"a load that fails before the first load is a failed start",
      {{Event::open}, {Event::load_failed, 0, Decision::close_all}, {Event::closed, 0, Decision::quit}},
      "the start document did not load: boom"},
+    {"a web view that cannot be made ready is a failed start; closing while it is made is none",
+     {{Event::open}, {Event::view_failed, 0, Decision::close_all}, {Event::closed, 0, Decision::quit}},
+     "no filter"},
     {"a load replaced by a newer navigation is no failure",
      {{Event::open}, {Event::load_replaced}, {Event::loaded}, {Event::closed, 0, Decision::quit}},
      {}},
@@ -144,6 +147,9 @@ TEST(Lifecycle, DecidesFromWhatHappensToTheWindows) {
           break;
         case Event::process_ended:
           decision = lifecycle.web_process_ended(step.window, "the web process ended");
+          break;
+        case Event::view_failed:
+          decision = lifecycle.view_failed(step.window, "no filter");
           break;
         case Event::closed:
           decision = lifecycle.window_closed(step.window);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/gtk/automation.hpp"
+#include "platform/gtk/content_filter.hpp"
 #include "platform/gtk/document_scheme.hpp"
 #include "platform/gtk/download_notice.hpp"
 #include "platform/gtk/downloads.hpp"
@@ -14,6 +15,7 @@
 #include "platform/gtk/message_box.hpp"
 #include "platform/gtk/navigation_guard.hpp"
 #include "platform/gtk/renderer_workaround.hpp"
+#include "platform/gtk/sandbox.hpp"
 #include "platform/lifecycle.hpp"
 #include "platform/shell.hpp"
 
@@ -65,6 +67,8 @@ class GtkShell final : public Shell {
     g_set_prgname(config_.identifier.c_str());
     g_set_application_name(config_.product_name.c_str());
     avoid_dmabuf_renderer_without_gpu();
+    SandboxProbe sandbox;       // runs while GTK starts and the content filter compiles
+    content_filter_.emplace();  // compiles meanwhile
     if (gtk_init_check(nullptr, nullptr) == FALSE) {
       return Error{"failed to initialize GTK: cannot open display"};
     }
@@ -77,6 +81,7 @@ class GtkShell final : public Shell {
     if (!context_) {
       return Error{"failed to create the web context"};
     }
+    sandbox.sandbox_web_processes(context_.get());
     // One document, no navigation: no page or memory caches to keep.
     webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     serve_documents(context_.get(), *config_.documents);
@@ -127,9 +132,20 @@ class GtkShell final : public Shell {
 
     windows_.push_back({id, std::move(window), std::move(view), std::string(kPrivateOrigin) + options.start_document});
     const Window& opened = windows_.back();
-    webkit_web_view_load_uri(opened.view.get(), opened.start_address.c_str());
     gtk_widget_show_all(opened.window.get());
     gtk_widget_grab_focus(GTK_WIDGET(opened.view.get()));
+    // The start document loads once the content filter is on the view.
+    content_filter_->apply(opened.view.get(), [this, id](WebKitWebView* ready, const Error* failure) {
+      Window* w = find(ready);
+      if (w == nullptr || !lifecycle_.shell_load_pending(id)) {
+        return;  // closed while the filter was being made
+      }
+      if (failure != nullptr) {
+        act(*w, lifecycle_.view_failed(id, failure->message));
+      } else {
+        webkit_web_view_load_uri(ready, w->start_address.c_str());
+      }
+    });
     return {};
   }
 
@@ -244,6 +260,7 @@ class GtkShell final : public Shell {
 
   StartupHook hook_;
   ShellConfig config_;
+  std::optional<ContentFilter> content_filter_;
   GObjectPtr<WebKitWebContext> context_;
   std::vector<Window> windows_;
   Lifecycle lifecycle_;
