@@ -57,9 +57,12 @@ function programPids(binary = realpathSync(process.env.TORKVANE_BINARY!)): numbe
 
 /** The program's visible windows titled `title` (a pattern) with the given WM_WINDOW_ROLE ('' for any). */
 function windowsWithRole(role: string, title = '^Torkvane$'): string[] {
-  const [pid] = [...programPids(), ...programPids(realpathSync(process.env.TORKVANE_PLAIN_BINARY!))];
-  if (pid === undefined) return [];
-  const ids = quietly('xdotool', ['search', '--all', '--onlyvisible', '--pid', String(pid), '--name', title]).trim().split('\n').filter(Boolean);
+  // Every running copy: one that is still ending (its sandboxed web process going down) may
+  // linger a moment beside the next one.
+  const pids = [...programPids(), ...programPids(realpathSync(process.env.TORKVANE_PLAIN_BINARY!))];
+  const ids = pids.flatMap((pid) =>
+    quietly('xdotool', ['search', '--all', '--onlyvisible', '--pid', String(pid), '--name', title]).trim().split('\n').filter(Boolean),
+  );
   return ids.filter((id) => role === '' || quietly('xprop', ['-id', id, 'WM_WINDOW_ROLE']).includes(`"${role}"`));
 }
 
@@ -128,7 +131,15 @@ function workspace(browser: WebdriverIO.Browser) {
   }));
 }
 
-/** The web processes of the running program: WebKitWebProcess children of the binary. */
+function parentOf(pid: string): string {
+  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+  return stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1];
+}
+
+/**
+ * The web processes of the running program: WebKitWebProcess descendants of the binary (in
+ * WebKit's sandbox, bubblewrap stands between them).
+ */
 function webProcesses(): number[] {
   const binaries = [process.env.TORKVANE_BINARY!, process.env.TORKVANE_PLAIN_BINARY!].map((b) => realpathSync(b));
   const found: number[] = [];
@@ -136,10 +147,15 @@ function webProcesses(): number[] {
     if (!/^\d+$/.test(name)) continue;
     try {
       if (!readFileSync(`/proc/${name}/comm`, 'utf8').startsWith('WebKitWebProces')) continue;
-      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
-      if (stat.includes(') Z ')) continue; // killed, not yet reaped
-      const parent = stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1];
-      if (binaries.includes(readlinkSync(`/proc/${parent}/exe`))) found.push(Number(name));
+      if (readFileSync(`/proc/${name}/stat`, 'utf8').includes(') Z ')) continue; // killed, not yet reaped
+      let ancestor = parentOf(name);
+      for (let depth = 0; depth < 4 && ancestor !== '0' && ancestor !== '1'; depth++) {
+        if (binaries.includes(readlinkSync(`/proc/${ancestor}/exe`))) {
+          found.push(Number(name));
+          break;
+        }
+        ancestor = parentOf(ancestor);
+      }
     } catch {
       // gone meanwhile
     }
@@ -292,6 +308,8 @@ describe('the workspace survives', () => {
     expect(await exitStatus(statusFile)).toBe('0');
     await program!.close().catch(() => {});
     program = undefined;
+    // The measured window must be gone, so that the next window found is the new copy's.
+    await expect.poll(() => windowsWithRole('main').length, { timeout: 10_000 }).toBe(0);
 
     const home = mkdtempSync(join(tmpdir(), 'torkvane-survival-home-'));
     const child = spawn(process.env.TORKVANE_PLAIN_BINARY!, [], { env: isolatedEnv(home), stdio: 'ignore' });
@@ -303,8 +321,14 @@ describe('the workspace survives', () => {
         x('xdotool', ['mousemove', '--sync', String(o.x + point.x), String(o.y + point.y), 'click', '1']);
       };
       const choose = async (file: string) => {
-        click(places.upload);
-        const chooser = await waitForWindow('', 10_000, '^Open File$');
+        // A click in the first moments after the window is drawn can go unanswered (seen
+        // with the sandboxed web process still settling), so a user would click again.
+        let chooser: string | undefined;
+        for (let attempt = 0; attempt < 3 && !chooser; attempt++) {
+          click(places.upload);
+          chooser = await waitForWindow('', 4_000, '^Open File$').catch(() => undefined);
+        }
+        if (!chooser) throw new Error('the file chooser did not open');
         x('xdotool', ['windowactivate', '--sync', chooser]);
         x('xdotool', ['key', 'ctrl+l']);
         await sleep(300);
