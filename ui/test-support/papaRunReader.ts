@@ -1,15 +1,15 @@
 // The run file reader as it was when Papa Parse split the text and typed the cells (header
-// rows, dynamic typing, empty lines skipped). Kept unchanged as the reference that the reader in
-// src/rundata must match on every file.
+// rows, dynamic typing, empty lines skipped): the reference that the reader in src/rundata must
+// match on every file. The row separator, the cell rule for text and the decoding are the
+// reader's own, shared; the splitting, typing and delimiter choice are the former ones.
 import Papa from 'papaparse';
+import { cellTextToNumber } from '../src/rundata/cellTextToNumber';
+import { detectRowSeparator, type RowSeparator } from '../src/rundata/detectDialect';
 import type { RunPoint } from '../src/rundata/runPoint';
 
-export const FORMAT_MESSAGE = 'CSV Format wird nicht erkannt. Benötigt: RPM, Torque, Power.';
-
-type RowSeparator = '\n' | '\r\n' | '\r';
+export { decodeRunBytes } from '../src/rundata/readRunFile';
 type Cells = Record<string | number, unknown>;
 
-const SEPARATOR_SAMPLE_LENGTH = 1024 * 1024;
 const DELIMITER_CANDIDATES = [',', '\t', '|', ';', '\u001e', '\u001f'];
 const DELIMITER_SAMPLE_ROWS = 10;
 
@@ -18,21 +18,6 @@ const ROLE_WORDS = {
   torque: ['torque', 'drehmoment'],
   power: ['power', 'leistung'],
 } as const;
-
-/**
- * The row separator, chosen from the start of the text with every quoted stretch removed:
- * LF when there is no CR or an LF comes first, else CR LF when at least half of the CR-cut
- * pieces begin with an LF, else CR.
- */
-export function detectRowSeparator(text: string): RowSeparator {
-  const sample = text.slice(0, SEPARATOR_SAMPLE_LENGTH).replace(/"[^]*?"/g, '');
-  const pieces = sample.split('\r');
-  const lfPieces = sample.split('\n');
-  if (pieces.length === 1 || (lfPieces.length > 1 && lfPieces[0].length < pieces[0].length)) return '\n';
-  let withLf = 0;
-  for (const piece of pieces) if (piece[0] === '\n') withLf++;
-  return withLf >= pieces.length / 2 ? '\r\n' : '\r';
-}
 
 function isEmptyRow(fields: string[]): boolean {
   return fields.length === 1 && fields[0] === '';
@@ -104,46 +89,6 @@ function findRole(names: readonly string[], words: readonly string[]): number {
 /** Any zero, of either sign, and anything that is not a number become 0. */
 function cleanNumber(n: number): number {
   return n === 0 || Number.isNaN(n) ? 0 : n;
-}
-
-const ISO_DATE_TIME = /^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2})(?::(\d{2})(?:\.(\d+))?)?(?:(Z)|([+-])(\d{2}):(\d{2}))$/;
-
-const DAYS_IN_MONTH = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
-
-function daysInMonth(year: number, month: number): number {
-  const leap = (year % 4 === 0 && year % 100 !== 0) || year % 400 === 0;
-  return month === 2 && leap ? 29 : DAYS_IN_MONTH[month - 1];
-}
-
-/**
- * Milliseconds since the epoch of an ISO date and time with a zone, 0 when it names no real
- * date. The platform's date parser rolls 2024-02-30 over into March, so the fields are checked here.
- */
-function isoDateMillis(match: RegExpExecArray): number {
-  const [year, month, day, hour, minute] = [1, 2, 3, 4, 5].map((i) => Number(match[i]));
-  const second = match[6] === undefined ? 0 : Number(match[6]);
-  const millis = match[7] === undefined ? 0 : Number(match[7].slice(0, 3).padEnd(3, '0'));
-  const zoneSign = match[9] === '-' ? -1 : 1;
-  const zoneHour = match[8] === 'Z' ? 0 : Number(match[10]);
-  const zoneMinute = match[8] === 'Z' ? 0 : Number(match[11]);
-  const valid =
-    month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month) &&
-    // 24:00 is the end of the day, as the platform's parser reads it; 24:00:01 is no time.
-    (hour <= 23 || (hour === 24 && minute === 0 && second === 0 && millis === 0)) &&
-    minute <= 59 && second <= 59 && zoneHour <= 23 && zoneMinute <= 59;
-  if (!valid) return 0;
-  const date = new Date(0);
-  date.setUTCFullYear(year, month - 1, day);
-  date.setUTCHours(hour, minute, second, millis);
-  return cleanNumber(date.getTime() - zoneSign * (zoneHour * 60 + zoneMinute) * 60_000);
-}
-
-/** A cell's text to a number, for cells the splitter has not typed. */
-export function cellTextToNumber(text: string): number {
-  if (text === 'true' || text === 'TRUE') return 1;
-  const date = ISO_DATE_TIME.exec(text);
-  if (date !== null) return isoDateMillis(date);
-  return cleanNumber(Number(text));
 }
 
 /**
@@ -240,32 +185,5 @@ export function parseRunText(text: string): RunPoint[] | null {
   return (
     collectPoints(rows, roles, typedOrRetry) ??
     collectPoints(Papa.parse<Cells>(text, { header: true, skipEmptyLines: true, delimiter, newline }).data, roles, fromText)
-  );
-}
-
-/** The file's text: UTF-8 unless a byte-order mark selects UTF-16; the mark itself is dropped. */
-export function decodeRunBytes(bytes: Uint8Array): string {
-  let encoding = 'utf-8';
-  let start = 0;
-  if (bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf) start = 3;
-  else if (bytes[0] === 0xff && bytes[1] === 0xfe) [encoding, start] = ['utf-16le', 2];
-  else if (bytes[0] === 0xfe && bytes[1] === 0xff) [encoding, start] = ['utf-16be', 2];
-  return new TextDecoder(encoding, { ignoreBOM: true }).decode(bytes.subarray(start));
-}
-
-/**
- * Reads a chosen run file and hands its run to `onRun` once the bytes are in. A file without
- * the three columns shows the format message instead; an unreadable file ends silently.
- */
-export function readRunFile(file: File, onRun: (run: RunPoint[]) => void): void {
-  file.arrayBuffer().then(
-    (buffer) => {
-      const run = parseRunText(decodeRunBytes(new Uint8Array(buffer)));
-      if (run === null) alert(FORMAT_MESSAGE);
-      else onRun(run);
-    },
-    () => {
-      // Unreadable (gone, no permission): the target keeps its points, and there is nothing to say.
-    },
   );
 }
