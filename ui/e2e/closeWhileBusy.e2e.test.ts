@@ -3,12 +3,13 @@
 // records the program's exit status in a file.
 
 import { execFileSync } from 'node:child_process';
-import { chmodSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { chooseFile, fixture, startProgram } from './harness';
+import { statusWrapper } from './processes';
 
 const EXPORT_BUTTON = '[data-testid="export-button"]';
 
@@ -18,9 +19,7 @@ let bigRun: string;
 
 beforeAll(() => {
   dir = mkdtempSync(join(tmpdir(), 'torkvane-close-'));
-  wrapper = join(dir, 'torkvane-with-status');
-  writeFileSync(wrapper, '#!/bin/sh\n"$TORKVANE_REAL_BINARY" "$@"\necho $? > "$TORKVANE_STATUS_FILE"\n');
-  chmodSync(wrapper, 0o755);
+  wrapper = statusWrapper(dir);
   // Long enough that reading and parsing it is still under way when the window closes.
   const rows = ['RPM,Torque,Power'];
   for (let i = 0; i < 1_000_000; i += 1) rows.push(`${1000 + (i % 6000)},${150 + (i % 97)},${80 + (i % 89)}`);

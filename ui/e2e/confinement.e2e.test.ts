@@ -11,39 +11,16 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { fixture, isolatedEnv, loadBaseRun, startProgram, waitForDownload, type Program } from './harness';
+import { fixture, isolatedEnv, loadBaseRun, plainBinary, startProgram, waitForDownload, type Program } from './harness';
+import { isWebProcess, processTree } from './processes';
 
 const SANDBOX_LINE = /^the web view runs without WebKit's sandbox, bubblewrap cannot run here: \S.*\n$/;
-
-function children(): Map<number, number[]> {
-  const map = new Map<number, number[]>();
-  for (const name of readdirSync('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      map.set(ppid, [...(map.get(ppid) ?? []), Number(name)]);
-    } catch {
-      // the process is gone
-    }
-  }
-  return map;
-}
 
 /** The WebKitWebProcess below `shell`, waiting for it to start. */
 async function webProcessOf(shell: number, timeoutMs = 20_000): Promise<number> {
   const deadline = Date.now() + timeoutMs;
   while (Date.now() < deadline) {
-    const map = children();
-    const tree = [shell];
-    for (let i = 0; i < tree.length; i++) tree.push(...(map.get(tree[i]) ?? []));
-    const found = tree.find((pid) => {
-      try {
-        return readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('WebKitWebProces');
-      } catch {
-        return false;
-      }
-    });
+    const found = processTree(shell).find(isWebProcess);
     if (found !== undefined) return found;
     await sleep(50);
   }
@@ -224,12 +201,6 @@ describe('the content filter', () => {
     expect(outcomes).toEqual(['true', 'from a blob', 'from data', '3x2']);
   });
 });
-
-function plainBinary(): string {
-  const binary = process.env.TORKVANE_PLAIN_BINARY;
-  if (!binary) throw new Error('TORKVANE_PLAIN_BINARY must be set');
-  return binary;
-}
 
 interface Started {
   pid: number;

@@ -59,6 +59,11 @@ function requiredEnv(name: string): string {
   return value;
 }
 
+/** The build that users run (no automation), from $TORKVANE_PLAIN_BINARY. */
+export function plainBinary(): string {
+  return requiredEnv('TORKVANE_PLAIN_BINARY');
+}
+
 /** A TCP port that was free a moment ago on the loopback interface. */
 export async function freePort(): Promise<number> {
   return new Promise((resolve, reject) => {

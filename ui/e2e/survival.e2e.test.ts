@@ -5,12 +5,13 @@
 // WebKitWebDriver starts the program itself.
 
 import { execFileSync, spawn } from 'node:child_process';
-import { chmodSync, existsSync, mkdtempSync, readdirSync, readFileSync, readlinkSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, readlinkSync, realpathSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { fixture, isolatedEnv, loadBaseRun, loadTuningRun, startProgram, waitForDownload, type Program } from './harness';
+import { isWebProcess, processTree, statusWrapper } from './processes';
 
 const TUNING_NAME = '[data-testid="tuning-name"]';
 const EXPORT_BUTTON = '[data-testid="export-button"]';
@@ -20,9 +21,7 @@ let wrapper: string;
 
 beforeAll(() => {
   dir = mkdtempSync(join(tmpdir(), 'torkvane-survival-'));
-  wrapper = join(dir, 'torkvane-with-status');
-  writeFileSync(wrapper, '#!/bin/sh\n"$TORKVANE_REAL_BINARY" "$@"\necho $? > "$TORKVANE_STATUS_FILE"\n');
-  chmodSync(wrapper, 0o755);
+  wrapper = statusWrapper(dir);
 });
 
 afterAll(() => {
@@ -131,36 +130,10 @@ function workspace(browser: WebdriverIO.Browser) {
   }));
 }
 
-function parentOf(pid: string): string {
-  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-  return stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1];
-}
-
-/**
- * The web processes of the running program: WebKitWebProcess descendants of the binary (in
- * WebKit's sandbox, bubblewrap stands between them).
- */
+/** The web processes of the running program. */
 function webProcesses(): number[] {
   const binaries = [process.env.TORKVANE_BINARY!, process.env.TORKVANE_PLAIN_BINARY!].map((b) => realpathSync(b));
-  const found: number[] = [];
-  for (const name of readdirSync('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      if (!readFileSync(`/proc/${name}/comm`, 'utf8').startsWith('WebKitWebProces')) continue;
-      if (readFileSync(`/proc/${name}/stat`, 'utf8').includes(') Z ')) continue; // killed, not yet reaped
-      let ancestor = parentOf(name);
-      for (let depth = 0; depth < 4 && ancestor !== '0' && ancestor !== '1'; depth++) {
-        if (binaries.includes(readlinkSync(`/proc/${ancestor}/exe`))) {
-          found.push(Number(name));
-          break;
-        }
-        ancestor = parentOf(ancestor);
-      }
-    } catch {
-      // gone meanwhile
-    }
-  }
-  return found;
+  return binaries.flatMap((binary) => programPids(binary)).flatMap((pid) => processTree(pid).filter(isWebProcess));
 }
 
 async function waitForWebProcess(killed: number[] = [], timeoutMs = 20_000): Promise<number> {

@@ -9,17 +9,12 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { builtFixture, isolatedEnv } from './harness';
+import { builtFixture, isolatedEnv, plainBinary } from './harness';
+import { isWebProcess, processTree } from './processes';
 
 const ICON_PNG = new URL('../../icons/32x32.png', import.meta.url).pathname;
 // The workspace's page background (theme token `background`).
 const PAGE_BACKGROUND = [0x05, 0x05, 0x05];
-
-function plainBinary(): string {
-  const binary = process.env.TORKVANE_PLAIN_BINARY;
-  if (!binary) throw new Error('TORKVANE_PLAIN_BINARY must be set');
-  return binary;
-}
 
 function x(command: string, args: string[]): string {
   return execFileSync(command, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
@@ -122,23 +117,6 @@ async function expectWorkspaceDrawn(area: { x: number; y: number; width: number;
     expect(Math.abs(channel - reference)).toBeLessThanOrEqual(0x20);
   }
   expect(share).toBeLessThan(0.99);
-}
-
-function processTree(root: number): number[] {
-  const parents = new Map<number, number[]>();
-  for (const name of readdirSync('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      parents.set(ppid, [...(parents.get(ppid) ?? []), Number(name)]);
-    } catch {
-      // the process is gone
-    }
-  }
-  const tree = [root];
-  for (let i = 0; i < tree.length; i++) tree.push(...(parents.get(tree[i]) ?? []));
-  return tree;
 }
 
 function socketInodes(pids: number[]): Set<string> {
@@ -297,13 +275,7 @@ describe('ending the program', () => {
     let webProcess: number | undefined;
     const deadline = Date.now() + 20_000;
     while (webProcess === undefined && Date.now() < deadline) {
-      webProcess = processTree(pid).find((child) => {
-        try {
-          return readFileSync(`/proc/${child}/comm`, 'utf8').startsWith('WebKitWebProces');
-        } catch {
-          return false;
-        }
-      });
+      webProcess = processTree(pid).find(isWebProcess);
       if (webProcess === undefined) await sleep(1);
     }
     expect(webProcess).toBeDefined();
