@@ -9,10 +9,13 @@ export default defineConfig({
   build: {
     outDir: 'dist',
     emptyOutDir: true,
-    // No preload links for lazily imported chunks: WebKit fetches a chunk again
-    // when a preload link and the import() ask for it, so every file would come
-    // twice. The export imports the PDF writer and its support chunk side by
-    // side itself.
+    // Workaround: WebKitGTK (2.50) does not hand a module fetched for a
+    // modulepreload link to the import() that asks for it; it fetches the chunk
+    // again, so every lazily loaded file would come twice. Without preload links
+    // the export imports the PDF writer and its support chunk side by side itself
+    // (src/export/loadExportEngines.ts). Remove this line, and that side-by-side
+    // import, once WebKitGTK reuses the preloaded module: the end-to-end test
+    // "fetched each engine file once" in e2e/export.e2e.test.ts passes without it.
     modulePreload: false,
   },
   test: {

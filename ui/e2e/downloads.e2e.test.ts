@@ -125,8 +125,9 @@ function downloadAtOnce(browser: WebdriverIO.Browser, name: string, files: strin
   return browser.execute(
     (fileName: string, sent: string[], pad: string, padBytes: number) => {
       const bodies = sent.map((body) => body.replace(pad, `%${'x'.repeat(padBytes - 2)}\n`));
-      // A new download link clicked in a frame cancels the one before it while
-      // that is still pending, so each download starts in a frame of its own.
+      // Workaround: in WebKitGTK a new download link clicked in a frame cancels
+      // the one before it while that is still pending, so each download starts
+      // in a frame of its own. One frame will do once WebKit keeps them all.
       for (const body of bodies) {
         const frame = document.createElement('iframe');
         frame.style.display = 'none';

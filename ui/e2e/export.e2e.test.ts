@@ -338,8 +338,9 @@ describe('PDF export on a display scaled to 200 %', () => {
   it('makes the same raster for the same card size in CSS pixels', async () => {
     const { browser } = program;
     expect(await browser.execute(() => window.devicePixelRatio)).toBe(2);
-    // Pointer input is unreliable on a window larger than the screen; the page is
-    // driven from inside instead.
+    // Workaround: pointer input is unreliable on a window larger than the screen,
+    // so the page is driven from inside. Use the pointer once the test display is
+    // large enough for the doubled window.
     await chooseFile(browser, '[data-testid="base-upload-input"]', fixture('export-base.csv'));
     await waitForIdleButton(browser);
     const cardBox = () =>

@@ -294,8 +294,9 @@ describe('the workspace survives', () => {
         x('xdotool', ['mousemove', '--sync', String(o.x + point.x), String(o.y + point.y), 'click', '1']);
       };
       const choose = async (file: string) => {
-        // A click in the first moments after the window is drawn can go unanswered (seen
-        // with the sandboxed web process still settling), so a user would click again.
+        // Workaround: a click in the first moments after the window is drawn can go
+        // unanswered (seen with the sandboxed web process still settling), so a user would
+        // click again. Drop the retries once the first click is answered every time.
         let chooser: string | undefined;
         for (let attempt = 0; attempt < 3 && !chooser; attempt++) {
           click(places.upload);
@@ -344,8 +345,9 @@ describe('the workspace survives', () => {
 
   it('killed three times within a minute: the final message, no more reloads, and closing ends with 0', async () => {
     const { main } = await start();
-    // Each kill waits for the recovered document's box: WebKit itself aborts the program when
-    // a web process dies before it has reported its PID ("readPIDFromPeer: Unexpected short read").
+    // Workaround: each kill waits for the recovered document's box, because WebKit itself
+    // aborts the program when a web process dies before it has reported its PID
+    // ("readPIDFromPeer: Unexpected short read"). Kill at once when WebKit survives that.
     const killed: number[] = [];
     let shown: string | undefined;
     for (let kill = 0; kill < 2; kill++) {

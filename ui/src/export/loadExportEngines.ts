@@ -25,7 +25,8 @@ export function loadExportEngines(): Promise<ExportEngines> {
 async function load(): Promise<ExportEngines> {
   const domToImage = (await import('dom-to-image-more')).default;
   // The writer's chunk imports its small support chunk; asking for both at once
-  // fetches them side by side instead of one after the other.
+  // fetches them side by side instead of one after the other. It stands in for the
+  // preload links that vite.config.ts turns off, and goes when they come back.
   const [{ jsPDF: JsPdf }] = await Promise.all([import('jspdf'), import('@babel/runtime/helpers/typeof')]);
   return { domToImage, JsPdf };
 }

@@ -1,26 +1,28 @@
-import { useRef } from 'react';
+import { useLayoutEffect, useState } from 'react';
 import type { RefObject } from 'react';
 import type { Workspace } from '../workspace/workspaceTypes';
+import { ExportPressGuard } from './exportPressGuard';
 import { exportPdf } from './exportPdf';
 
 /**
- * The export button's press handler. It starts one export of the chart card in
- * `cardRef`, under the vehicle name of the moment of the press. A press while
- * export is not allowed does nothing; so does a second press before the
- * first export has finished. The guard is our own, so it does not depend on
- * when React re-renders the button as disabled.
+ * The export button's press handler, called with the time of the press. It starts one
+ * export of the chart card in `cardRef`, under the vehicle name of the moment of the press,
+ * when the guard lets the press count. The export running flag of the workspace only shows
+ * the export on the button; which press starts one is decided here alone.
  */
-export function useExportPdf(workspace: Workspace, cardRef: RefObject<HTMLElement | null>): () => void {
-  const busy = useRef(false);
+export function useExportPdf(
+  workspace: Workspace,
+  cardRef: RefObject<HTMLElement | null>,
+): (pressedAt: number) => void {
+  const [guard] = useState(() => new ExportPressGuard());
   const { exportAllowed, state, actions } = workspace;
-  return () => {
+  // Runs in the commit that draws the button enabled or disabled.
+  useLayoutEffect(() => guard.buttonShown(exportAllowed, performance.now()), [guard, exportAllowed]);
+  return (pressedAt) => {
     const card = cardRef.current;
-    if (busy.current || !exportAllowed || !card) return;
-    busy.current = true;
-    void exportPdf({ card, vehicleName: state.vehicleName, setExportRunning: actions.setExportRunning }).finally(
-      () => {
-        busy.current = false;
-      },
+    if (!card || !guard.tryStart(pressedAt)) return;
+    void exportPdf({ card, vehicleName: state.vehicleName, setExportRunning: actions.setExportRunning }).finally(() =>
+      guard.finished(performance.now()),
     );
   };
 }

@@ -1,6 +1,14 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import type { Mock } from 'vitest';
 import { FORMAT_MESSAGE, decodeRunBytes, parseRunText, readRunFile } from './readRunFile';
 import type { RunPoint } from './runPoint';
+import { splitRows } from './splitRows';
+
+// The real splitter, which a test can make fail once.
+vi.mock('./splitRows', async (importOriginal) => {
+  const actual = await importOriginal<typeof import('./splitRows')>();
+  return { ...actual, splitRows: vi.fn(actual.splitRows) };
+});
 
 const pts = (...rows: [number, number, number][]): RunPoint[] => rows.map(([rpm, torque, power]) => ({ rpm, torque, power }));
 
@@ -132,15 +140,62 @@ describe('readRunFile', () => {
     expect(await read(['RPM,Torque,Power\n0,0,0'])).toEqual({ run: [] });
   });
 
-  it('ends silently when the file cannot be read', async () => {
-    const alert = vi.fn();
-    vi.stubGlobal('alert', alert);
-    const onRun = vi.fn();
-    const broken = new File(['x'], 'gone.csv');
-    Object.defineProperty(broken, 'arrayBuffer', { value: () => Promise.reject(new Error('gone')) });
-    readRunFile(broken, onRun);
-    await new Promise((resolve) => setTimeout(resolve, 10));
-    expect(onRun).not.toHaveBeenCalled();
-    expect(alert).not.toHaveBeenCalled();
+  const unreadable = () => {
+    const file = new File(['x'], 'gone.csv');
+    Object.defineProperty(file, 'arrayBuffer', { value: () => Promise.reject(new DOMException('gone', 'NotFoundError')) });
+    return file;
+  };
+  const outOfMemory = () => {
+    throw new RangeError('Out of memory');
+  };
+
+  // Whatever throws inside a read, what the user sees stays: the run, the format message, or
+  // nothing; and nothing escapes as an unhandled rejection.
+  it.each<{ name: string; file: () => File; arrange?: (onRun: Mock, alert: Mock) => void; delivered: number; shown: string[] }>([
+    { name: 'the file cannot be read', file: unreadable, delivered: 0, shown: [] },
+    {
+      name: 'the text is too large to decode',
+      file: () => new File([text], 'run.csv'),
+      arrange: () => vi.stubGlobal('TextDecoder', class { decode = outOfMemory; }),
+      delivered: 0,
+      shown: [],
+    },
+    {
+      name: 'the rows are too many to split',
+      file: () => new File([text], 'run.csv'),
+      arrange: () => vi.mocked(splitRows).mockImplementationOnce(outOfMemory),
+      delivered: 0,
+      shown: [],
+    },
+    {
+      name: 'the completion throws',
+      file: () => new File([text], 'run.csv'),
+      arrange: (onRun) => onRun.mockImplementation(outOfMemory),
+      delivered: 1,
+      shown: [],
+    },
+    {
+      name: 'the message box throws',
+      file: () => new File(['RPM,Power\n1000,80'], 'run.csv'),
+      arrange: (_, alert) => alert.mockImplementation(outOfMemory),
+      delivered: 0,
+      shown: [FORMAT_MESSAGE],
+    },
+  ])('ends quietly when $name', async ({ file, arrange, delivered, shown }) => {
+    const unhandled = vi.fn();
+    process.on('unhandledRejection', unhandled);
+    try {
+      const [onRun, alert] = [vi.fn(), vi.fn()];
+      vi.stubGlobal('alert', alert);
+      arrange?.(onRun, alert);
+      await expect(readRunFile(file(), onRun)).resolves.toBeUndefined();
+      // Node reports unhandled rejections once the microtasks have run out.
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      expect(onRun).toHaveBeenCalledTimes(delivered);
+      expect(alert.mock.calls).toEqual(shown.map((message) => [message]));
+      expect(unhandled).not.toHaveBeenCalled();
+    } finally {
+      process.off('unhandledRejection', unhandled);
+    }
   });
 });

@@ -105,23 +105,34 @@ export function decodeRunBytes(bytes: Uint8Array): string {
   return new TextDecoder(encoding, { ignoreBOM: true }).decode(bytes.subarray(start));
 }
 
+/** The run in a file's bytes, or null when a column is missing. */
+function runFromBytes(buffer: ArrayBuffer): RunPoint[] | null {
+  const text = decodeRunBytes(new Uint8Array(buffer));
+  // The text holds the file now; detaching the bytes frees them before the points are made,
+  // instead of at some later collection.
+  (buffer as { transfer?: (length: number) => ArrayBuffer }).transfer?.(0);
+  return parseRunText(text);
+}
+
 /**
  * Reads a chosen run file and hands its run to `onRun` once the bytes are in. A file without
- * the three columns shows the format message instead; an unreadable file ends silently.
+ * the three columns shows the format message instead; a file that cannot be read, or not
+ * turned into text and rows (too large for the page), ends silently. Returns at once; the
+ * promise settles when the read has ended and never rejects.
  */
-export function readRunFile(file: File, onRun: (run: RunPoint[]) => void): void {
-  file.arrayBuffer().then(
-    (buffer) => {
-      const text = decodeRunBytes(new Uint8Array(buffer));
-      // The text holds the file now; detaching the bytes frees them before the points are made,
-      // instead of at some later collection.
-      (buffer as { transfer?: (length: number) => ArrayBuffer }).transfer?.(0);
-      const run = parseRunText(text);
-      if (run === null) alert(FORMAT_MESSAGE);
-      else onRun(run);
-    },
-    () => {
-      // Unreadable (gone, no permission): the target keeps its points, and there is nothing to say.
-    },
-  );
+export function readRunFile(file: File, onRun: (run: RunPoint[]) => void): Promise<void> {
+  return file
+    .arrayBuffer()
+    .then(runFromBytes)
+    .then(
+      (run) => (run === null ? alert(FORMAT_MESSAGE) : onRun(run)),
+      () => {
+        // Unreadable (gone, no permission) or too large: the target keeps its points, and
+        // there is nothing to say.
+      },
+    )
+    .catch(() => {
+      // The message box or the caller's completion threw. The run, if any, was handed over;
+      // the reader has nothing to add, and nothing may escape as an unhandled rejection.
+    });
 }

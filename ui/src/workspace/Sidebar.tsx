@@ -8,8 +8,8 @@ import { TuningSection } from './TuningSection';
 
 export interface SidebarProps {
   workspace: Workspace;
-  /** Starts the PDF export of the chart card. */
-  onExport(): void;
+  /** A press of the export button, with the time it was made. */
+  onExport(pressedAt: number): void;
 }
 
 /** The left column: every control of the program. It keeps no data of its own. */

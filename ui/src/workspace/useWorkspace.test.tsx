@@ -15,6 +15,7 @@ beforeEach(() => {
   reads.length = 0;
   vi.mocked(readRunFile).mockImplementation((file, onRun) => {
     reads.push({ file, finish: onRun });
+    return Promise.resolve();
   });
 });
 

@@ -27,14 +27,14 @@ export function useWorkspace(): Workspace {
 
   const actions = useMemo<WorkspaceActions>(
     () => ({
-      loadBaseRun: (file) => readRunFile(file, (run) => setState((s) => deliverBaseRun(s, run))),
+      loadBaseRun: (file) => void readRunFile(file, (run) => setState((s) => deliverBaseRun(s, run))),
       clearBaseRun: () => setState(clearBaseRun),
       addTuningRun: () => {
         const now = Date.now();
         setState((s) => addTuningRun(s, now));
       },
       renameTuningRun: (id, name) => setState((s) => renameTuningRun(s, id, name)),
-      loadTuningRun: (id, file) => readRunFile(file, (run) => setState((s) => deliverTuningRun(s, id, file, run))),
+      loadTuningRun: (id, file) => void readRunFile(file, (run) => setState((s) => deliverTuningRun(s, id, file, run))),
       clearTuningRun: (id) => setState((s) => clearTuningRun(s, id)),
       setVehicleName: (name) => setState((s) => setVehicleName(s, name)),
       setWeight: (text) => setState((s) => setWeight(s, text)),
