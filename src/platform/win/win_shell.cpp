@@ -43,6 +43,10 @@ struct Window {
   ComPtr<ICoreWebView2Controller> controller;
   ComPtr<ICoreWebView2> view;
   bool browser_lost = false;  // the next reload needs a new environment first
+  // The navigation that brings up the start document for the shell. While
+  // it runs, the others (the error page WebView2 shows after a lost page, say)
+  // say nothing about the start.
+  std::optional<UINT64> shell_navigation;
 };
 
 bool runtime_missing(HRESULT result) {
@@ -337,7 +341,14 @@ class WinShell final : public Shell {
     if (GetFocus() == window.hwnd) {
       window.controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
     }
-    window.view->Navigate(window.start_address.c_str());
+    load_start_document(window);
+  }
+
+  void load_start_document(Window& window) {
+    window.shell_navigation.reset();
+    if (const HRESULT result = window.view->Navigate(window.start_address.c_str()); FAILED(result)) {
+      creation_failed(window, "the start document did not load: " + describe(result));
+    }
   }
 
   static void fit_to_client(const Window& window) {
@@ -380,6 +391,13 @@ class WinShell final : public Shell {
               const Navigation navigation{to, from, kind, lifecycle_.shell_load_pending(id)};
               if (!navigation_allowed(navigation, kPrivateOrigin)) {
                 args->put_Cancel(TRUE);
+                return S_OK;
+              }
+              Window* target_window = find(id);
+              UINT64 navigation_id = 0;
+              if (target_window != nullptr && navigation.shell_load && target.get() == target_window->start_address &&
+                  SUCCEEDED(args->get_NavigationId(&navigation_id))) {
+                target_window->shell_navigation = navigation_id;
               }
               return S_OK;
             })
@@ -410,6 +428,11 @@ class WinShell final : public Shell {
               Window* target = find(id);
               if (target == nullptr) {
                 return S_OK;
+              }
+              UINT64 navigation_id = 0;
+              if (lifecycle_.shell_load_pending(id) && SUCCEEDED(args->get_NavigationId(&navigation_id)) &&
+                  navigation_id != target->shell_navigation.value_or(navigation_id + 1)) {
+                return S_OK;  // not the shell's load of the start document
               }
               BOOL success = FALSE;
               args->get_IsSuccess(&success);
@@ -476,7 +499,7 @@ class WinShell final : public Shell {
 
   void reload(Window& window) {
     if (!window.browser_lost && window.view) {
-      window.view->Navigate(window.start_address.c_str());
+      load_start_document(window);
       return;
     }
     // The browser process took the environment with it: start both anew.
