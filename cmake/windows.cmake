@@ -80,6 +80,16 @@ set(shim_dir "${CMAKE_BINARY_DIR}/include-shim")
 file(WRITE "${shim_dir}/EventToken.h.new" "#pragma once\n#include <eventtoken.h>\n")
 file(COPY_FILE "${shim_dir}/EventToken.h.new" "${shim_dir}/EventToken.h" ONLY_IF_DIFFERENT)
 
+# The IIDs of WebView2's interfaces for __uuidof, which mingw cannot take from the SDK's header.
+set(webview2_header "${TORKVANE_WEBVIEW2_DIR}/build/native/include/WebView2.h")
+add_custom_command(
+  OUTPUT "${GENERATED_DIR}/webview2_uuids.hpp"
+  COMMAND "${CMAKE_COMMAND}" "-DHEADER=${webview2_header}" "-DOUTPUT=${GENERATED_DIR}/webview2_uuids.hpp"
+          -P "${CMAKE_SOURCE_DIR}/cmake/webview2_uuids.cmake"
+  DEPENDS "${webview2_header}" "${CMAKE_SOURCE_DIR}/cmake/webview2_uuids.cmake"
+  COMMENT "Collecting the interface IDs of WebView2.h"
+  VERBATIM)
+
 set(TORKVANE_ICON_FILE "${CMAKE_SOURCE_DIR}/icons/icon.ico")
 set(TORKVANE_MANIFEST_FILE "${CMAKE_SOURCE_DIR}/packaging/windows/torkvane.manifest")
 configure_file(packaging/windows/torkvane.rc.in "${GENERATED_DIR}/torkvane.rc" @ONLY)
@@ -92,10 +102,10 @@ file(GLOB win_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/platform/win/*.
 add_executable(torkvane WIN32
   src/main.cpp ${lib_sources} ${store_sources} ${win_sources}
   src/platform/lifecycle.cpp src/platform/navigation.cpp
-  "${GENERATED_DIR}/ui_documents.cpp" "${GENERATED_DIR}/default_icon.cpp"
+  "${GENERATED_DIR}/ui_documents.cpp" "${GENERATED_DIR}/default_icon.cpp" "${GENERATED_DIR}/webview2_uuids.hpp"
   "${GENERATED_DIR}/torkvane.rc")
 add_dependencies(torkvane host_tools)
-target_include_directories(torkvane PRIVATE src)
+target_include_directories(torkvane PRIVATE src "${GENERATED_DIR}")
 target_include_directories(torkvane SYSTEM PRIVATE "${shim_dir}" "${TORKVANE_WEBVIEW2_DIR}/build/native/include")
 target_compile_definitions(torkvane PRIVATE
   UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00 TORKVANE_VERSION="${PROJECT_VERSION}")
