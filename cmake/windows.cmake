@@ -111,7 +111,9 @@ target_compile_definitions(torkvane PRIVATE
   UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00 TORKVANE_VERSION="${PROJECT_VERSION}")
 # The C++ and GCC runtimes linked in: the exe imports only Windows' own libraries and the loader,
 # which GNU ld links to straight from the DLL.
-target_link_options(torkvane PRIVATE -static -static-libgcc -static-libstdc++)
+target_link_options(torkvane PRIVATE -static -static-libgcc -static-libstdc++
+                    # Users get no symbols: the Debug and RelWithDebInfo builds keep them.
+                    $<$<CONFIG:Release,MinSizeRel>:-s>)
 target_link_libraries(torkvane PRIVATE brotlidec "${webview2_loader}"
                       ole32 oleaut32 shell32 shlwapi comctl32 user32 gdi32 uuid)
 add_custom_command(TARGET torkvane POST_BUILD
