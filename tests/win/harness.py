@@ -58,7 +58,10 @@ class Session:
 
     def windows(self):
         """The visible top-level windows, as the probe reads them in the prefix."""
-        out = self.run('wine', str(self.path('probe')), timeout=60).stdout
+        try:
+            out = self.run('wine', str(self.path('probe')), timeout=20).stdout
+        except subprocess.TimeoutExpired:  # a window busy starting up; the callers ask again
+            return []
         return [json.loads(line) for line in out.decode('utf-8').splitlines() if line.startswith('{')]
 
     def xdotool(self, *args):

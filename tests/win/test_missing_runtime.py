@@ -41,5 +41,25 @@ class MissingRuntime(unittest.TestCase):
         self.assertEqual(opened.read_text().split(), [DOWNLOAD_PAGE])
 
 
+class MissingRuntimeAsTheHostSeesIt(unittest.TestCase):
+    def test_no_version_or_an_environment_failing_for_want_of_a_runtime(self):
+        session = Session.from_environment()
+        for scenario, environment_created in (('no_runtime', False), ('environment_fails 0x80070002', True)):
+            with self.subTest(scenario):
+                program = session.program('missing-' + scenario.split()[0], scenario)
+                try:
+                    dialog = program.wait_for(lambda: [w for w in program.windows('#32770') if w['title'] == 'Error'],
+                                              'the error dialog')[0]
+                    self.assertTrue([c for c in dialog['children'] if DOWNLOAD_PAGE in c['text']])
+                    session.press(dialog['x11'], 'Return')  # OK has the focus
+                    self.assertEqual(program.wait_exit(), 101)
+                finally:
+                    program.kill()
+                self.assertIn('running the application failed', program.stderr_text())
+                # Without a runtime's version the host does not try to make an environment.
+                self.assertEqual(bool(program.events('create_environment')), environment_created)
+                self.assertEqual(program.events('create_controller'), [])
+
+
 if __name__ == '__main__':
     unittest.main()

@@ -4,7 +4,7 @@ failed start. Message boxes are read from their controls and answered with real 
 import time
 import unittest
 
-from harness import START_DOCUMENT, Session, wait_until
+from harness import START_DOCUMENT, Session
 
 RECOVERED = ('Die Anzeige wurde unerwartet beendet und neu gestartet. '
              'Die Runs müssen neu geladen werden.')
@@ -23,7 +23,7 @@ class Recovery(unittest.TestCase):
 
     def dismiss(self, program, box):
         self.session.press(box['x11'], 'Return')
-        wait_until(lambda: not program.windows('#32770'), 20, 'the message box to close')
+        program.wait_for(lambda: not program.windows('#32770'), 'the message box to close')
 
     def lose_and_recover(self, program, which):
         mark = program.mark()
@@ -52,11 +52,15 @@ class Recovery(unittest.TestCase):
             self.assertEqual(message_text(box), GAVE_UP)
             time.sleep(1)
             self.assertEqual(program.events('navigate', mark), [], 'reloaded after the third loss')
-            # The window stays; closing it ends the program normally, also with the message still open.
+            # The window stays for the user to close. While the message is open it is modal to the
+            # window, as on Windows: the close request waits, and Alt+F4 closes the message first.
             program.close()
-            if wait_exit_or_none(program, 5) is None:
-                self.dismiss(program, box)
-                program.close()
+            time.sleep(2)
+            self.assertIsNone(program.process.poll())
+            self.assertEqual(len(program.windows('#32770')), 1)
+            self.session.press(box['x11'], 'alt+F4')
+            program.wait_for(lambda: not program.windows('#32770'), 'the message box to close')
+            program.close()
             self.assertEqual(program.wait_exit(), 0)
         finally:
             program.kill()
@@ -70,7 +74,7 @@ class Recovery(unittest.TestCase):
             self.assertEqual(len(program.events('controller_created', mark, hr='0x00000000')), 1)
             self.assertEqual(program.events('bounds', mark)[-1]['right'], '1200')
             self.dismiss(program, box)
-            program.close()
+            self.session.press(program.main_window()['x11'], 'alt+F4')
             self.assertEqual(program.wait_exit(), 0)
         finally:
             program.kill()
@@ -85,12 +89,6 @@ class Recovery(unittest.TestCase):
         self.assertTrue(program.events('process_failed'))
         self.assertEqual(len(program.events('navigate')), 1)
 
-
-def wait_exit_or_none(program, seconds):
-    try:
-        return program.process.wait(seconds)
-    except Exception:  # still running
-        return None
 
 
 if __name__ == '__main__':
