@@ -28,9 +28,11 @@ class Documents(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        cls.program.close()
-        cls.program.wait_exit()
-        cls.program.kill()
+        try:
+            cls.program.close()
+            cls.program.wait_exit()
+        finally:
+            cls.program.kill()
 
     def request(self, url):
         mark = self.program.mark()

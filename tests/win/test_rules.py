@@ -14,9 +14,11 @@ class Rules(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        cls.program.close()
-        cls.program.wait_exit()
-        cls.program.kill()
+        try:
+            cls.program.close()
+            cls.program.wait_exit()
+        finally:
+            cls.program.kill()
 
     def navigation(self, command):
         mark = self.program.mark()

@@ -548,6 +548,14 @@ class WebView final : public Object<ICoreWebView2_11> {
 
   // --- What the page and the runtime do, on the test's command ---
 
+  // One line of commands.txt:
+  //   request <url> [context]        the page requests a resource (context: a number, by default
+  //                                  from the extension); the host's answer is logged
+  //   reload                         the page reloads its document (F5, location.reload())
+  //   navigate <url> [reload|back]   the page navigates (a link, a fragment, a download)
+  //   context_menu page|text         the user opens the menu of a page area or of a text field
+  //   lose render|browser|unresponsive   a web process is lost or hangs
+  //   new_window <url>               the page opens a window
   void command(const std::string& line) {
     std::istringstream words(line);
     std::string verb;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <sstream>
 
 namespace standin {
@@ -168,9 +169,9 @@ void Runtime::ensure_window() {
 
 void Runtime::post(std::function<void()> task) {
   ensure_window();
-  auto* owned = new std::function<void()>(std::move(task));
-  if (!PostMessageW(window_, kRunTask, 0, reinterpret_cast<LPARAM>(owned))) {
-    delete owned;
+  auto owned = std::make_unique<std::function<void()>>(std::move(task));
+  if (PostMessageW(window_, kRunTask, 0, reinterpret_cast<LPARAM>(owned.get()))) {
+    owned.release();  // the window procedure takes it over
   }
 }
 
@@ -208,9 +209,8 @@ void Runtime::poll_commands() {
 
 LRESULT CALLBACK Runtime::window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == kRunTask) {
-    auto* task = reinterpret_cast<std::function<void()>*>(lparam);
+    const std::unique_ptr<std::function<void()>> task(reinterpret_cast<std::function<void()>*>(lparam));
     (*task)();
-    delete task;
     return 0;
   }
   if (message == WM_TIMER && wparam == kPollTimer) {
