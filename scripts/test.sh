@@ -26,7 +26,7 @@ status=0
 echo "== C++ formatting and the icon file"
 # Fails the run on any C or C++ source that clang-format (.clang-format) would change.
 command -v clang-format >/dev/null || echo "clang-format not found (Debian package clang-format)" >&2
-find src tools tests/cpp ui/e2e/fixtures bench -type f \( -name '*.c' -o -name '*.cc' -o -name '*.cpp' \
+find src tools tests/cpp tests/win ui/e2e/fixtures bench -type f \( -name '*.c' -o -name '*.cc' -o -name '*.cpp' \
   -o -name '*.h' -o -name '*.hpp' \) -print0 | xargs -0 clang-format --dry-run -Werror ||
   { echo "FAILED: the files above need clang-format -i" >&2; status=1; }
 icons/pack_ico.sh --check || status=1
