@@ -3,6 +3,8 @@
 #   1. C++ unit tests and the bounded fuzz run (CTest)
 #   2. web document unit tests (Vitest)
 #   3. the real program under Xvfb + openbox: window tests and end-to-end tests through WebDriver
+#   4. the Windows program, cross-built with mingw-w64: its program file, and under wine (Xvfb +
+#      openbox) its start and its web-view host against a stand-in WebView2 runtime
 # Ends with one summary line over all layers.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -24,7 +26,7 @@ status=0
 echo "== C++ formatting and the icon file"
 # Fails the run on any C or C++ source that clang-format (.clang-format) would change.
 command -v clang-format >/dev/null || echo "clang-format not found (Debian package clang-format)" >&2
-find src tools tests/cpp ui/e2e/fixtures bench -type f \( -name '*.c' -o -name '*.cc' -o -name '*.cpp' \
+find src tools tests/cpp tests/win ui/e2e/fixtures bench -type f \( -name '*.c' -o -name '*.cc' -o -name '*.cpp' \
   -o -name '*.h' -o -name '*.hpp' \) -print0 | xargs -0 clang-format --dry-run -Werror ||
   { echo "FAILED: the files above need clang-format -i" >&2; status=1; }
 icons/pack_ico.sh --check || status=1
@@ -56,6 +58,13 @@ sleep 1
 kill "$openbox_pid" "$xvfb_pid" 2>/dev/null
 wait "$openbox_pid" "$xvfb_pid" 2>/dev/null
 
+echo "== Windows program: program file and wine"
+# The same web document as the Linux program, so both serve the same documents.
+cmake -S . -B build-win-test --toolchain cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+  -DTORKVANE_TESTS=ON -DTORKVANE_UI_DIST="$root/ui/dist" >/dev/null &&
+  cmake --build build-win-test --parallel "$jobs" &&
+  ctest --test-dir build-win-test --output-on-failure --output-junit "$results/ctest-win.xml" || status=1
+
 # One closing line over every layer.
 node -e '
   const fs = require("fs");
@@ -68,14 +77,15 @@ node -e '
     passed += r.numPassedTests; failed += r.numFailedTests;
     skipped += r.numPendingTests + r.numTodoTests;
   }
-  const xml = `${dir}/ctest.xml`;
-  if (fs.existsSync(xml)) {
+  for (const name of ["ctest.xml", "ctest-win.xml"]) {
+    const xml = `${dir}/${name}`;
+    if (!fs.existsSync(xml)) { failed += 1; continue; }
     const s = fs.readFileSync(xml, "utf8");
     const tests = Number(/<testsuite[^>]*\btests="(\d+)"/.exec(s)?.[1] ?? 0);
     const fails = Number(/<testsuite[^>]*\bfailures="(\d+)"/.exec(s)?.[1] ?? 0);
     const skips = Number(/<testsuite[^>]*\bskipped="(\d+)"/.exec(s)?.[1] ?? 0);
     passed += tests - fails - skips; failed += fails; skipped += skips;
-  } else failed += 1;
+  }
   console.log(`${passed} passed, ${failed} failed` + (skipped ? `, ${skipped} skipped` : ""));
 ' "$results"
 exit $status

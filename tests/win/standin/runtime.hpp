@@ -1,0 +1,75 @@
+#pragma once
+
+// The stand-in's own state: the scenario it was started with, the log it
+// writes, and the UI-thread queue through which it raises every callback.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "standin_base.hpp"
+
+namespace standin {
+
+// One log line: an event name, then tab-separated key=value fields.
+class Line {
+ public:
+  explicit Line(std::string event) : text_(std::move(event)) {}
+  Line& add(const std::string& key, const std::string& value);
+  Line& add(const std::string& key, const wchar_t* value) { return add(key, utf8(value)); }
+  Line& add(const std::string& key, std::int64_t value) { return add(key, std::to_string(value)); }
+  Line& hr(HRESULT value);
+  void write();
+
+ private:
+  std::string text_;
+};
+
+// How the run goes, from scenario.txt (one option a line, # starts a comment):
+//   no_runtime                      no browser version; environment creation fails as without a runtime
+//   environment_fails <hresult>     the environment's completion handler gets this failure
+//   controller_fails <hresult>      the controller's completion handler gets this failure
+//   lose_before_load render|browser the web process is lost instead of the first load
+struct Scenario {
+  bool no_runtime = false;
+  std::optional<HRESULT> environment_fails;
+  std::optional<HRESULT> controller_fails;
+  std::optional<std::string> lose_before_load;
+};
+
+class Runtime {
+ public:
+  static Runtime& get();
+
+  const Scenario& scenario() const { return scenario_; }
+  // The folder's file of that name as a Windows path; empty without a folder.
+  std::wstring file(const std::string& name) const;
+  void write_log(const std::string& line);
+
+  // Runs `task` later from the UI thread's message loop, as WebView2 raises its events.
+  void post(std::function<void()> task);
+  // Starts polling commands.txt; `handle` gets each new line.
+  void watch_commands(std::function<void(const std::string&)> handle);
+
+  std::int64_t next_token() { return ++tokens_; }
+  std::int64_t next_sequence() { return ++sequence_; }
+
+ private:
+  Runtime();
+  void ensure_window();
+  void poll_commands();
+  static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+  std::wstring folder_;
+  Scenario scenario_;
+  HANDLE log_ = INVALID_HANDLE_VALUE;
+  HWND window_ = nullptr;
+  std::function<void(const std::string&)> command_handler_;
+  std::uint64_t commands_read_ = 0;
+  std::int64_t tokens_ = 0;
+  std::int64_t sequence_ = 0;
+};
+
+}  // namespace standin
