@@ -19,7 +19,7 @@ test_packages=(
   xvfb openbox xdotool wmctrl x11-utils imagemagick
   webkit2gtk-driver poppler-utils qpdf
   appstream desktop-file-utils lintian
-  dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 e2fsprogs clang-format
+  dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 e2fsprogs clang-format clang-tidy
 )
 
 # The project's own Node.js: an exact version, and the registry's dist.integrity of each tarball.
