@@ -28,7 +28,7 @@ test_packages=(
   xvfb openbox xdotool wmctrl x11-utils imagemagick
   webkit2gtk-driver poppler-utils qpdf
   appstream desktop-file-utils lintian
-  dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 e2fsprogs clang-format
+  dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 e2fsprogs clang-format clang-tidy
 )
 # The Windows program: the build machine's compiler and libraries build the generators.
 windows_packages=(

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Sets everything up, builds Torkvane and runs every test layer:
+#   0. formatting and clang-tidy over the C++ sources
 #   1. C++ unit tests and the bounded fuzz run (CTest)
 #   2. web document unit tests (Vitest)
 #   3. the real program under Xvfb + openbox: window tests and end-to-end tests through WebDriver
@@ -30,6 +31,29 @@ find src tools tests/cpp tests/win ui/e2e/fixtures bench -type f \( -name '*.c' 
   -o -name '*.h' -o -name '*.hpp' \) -print0 | xargs -0 clang-format --dry-run -Werror ||
   { echo "FAILED: the files above need clang-format -i" >&2; status=1; }
 icons/pack_ico.sh --check || status=1
+
+echo "== C++ static checks (clang-tidy)"
+# .clang-tidy over src/, tools/ and tests/cpp/ with the test build's compile commands (which also hold the tests
+# and the fuzzers); the generated sources in the build folder are left out. Every finding is an error.
+run_tidy=$(command -v run-clang-tidy-14 || command -v run-clang-tidy)
+if [ -z "$run_tidy" ]; then
+  echo "run-clang-tidy not found (Debian package clang-tidy)" >&2
+  status=1
+else
+  tidy_start=$SECONDS
+  sources="^$(printf '%s' "$root" | sed 's/[][\\.*^$+?(){}|]/\\&/g')/(src|tools|tests/cpp)/"
+  tidy=$(command -v clang-tidy-14 || command -v clang-tidy)
+  "$run_tidy" -clang-tidy-binary "$tidy" -p build-test -j "$jobs" -quiet "$sources" >"$results/clang-tidy.log" 2>&1
+  tidy_status=$?
+  # The per-file command lines and "N warnings generated" say nothing; keep the findings.
+  grep -v -E '^([^ ]*clang-tidy(-[0-9]+)? |[0-9]+ warnings? generated\.|Suppressed [0-9]+ warnings|Use -header-filter)' \
+    "$results/clang-tidy.log" | sed '/^$/d'
+  if [ $tidy_status -ne 0 ]; then
+    echo "FAILED: clang-tidy findings above" >&2
+    status=1
+  fi
+  echo "clang-tidy took $((SECONDS - tidy_start)) s"
+fi
 
 echo "== C++ tests"
 ctest --test-dir build-test --output-on-failure --output-junit "$results/ctest.xml" || status=1

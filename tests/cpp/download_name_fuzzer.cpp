@@ -49,6 +49,8 @@ void check(const std::string& name) {
 
 }  // namespace
 
+// libFuzzer calls the entry point by this name.
+// NOLINTNEXTLINE(readability-identifier-naming)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The first four bytes pick the number, the rest is the suggested name.
   std::uint32_t number = 0;

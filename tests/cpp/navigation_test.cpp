@@ -78,21 +78,23 @@ TEST(Navigation, KeepsTheStartDocumentOnceItHasLoaded) {
 }
 
 TEST(ContextMenu, KeepsTheEditingEntriesWithTidySeparators) {
-  constexpr auto sep = MenuEntry::separator;
-  constexpr auto edit = MenuEntry::editing;
-  constexpr auto other = MenuEntry::other;
+  constexpr auto kSep = MenuEntry::separator;
+  constexpr auto kEdit = MenuEntry::editing;
+  constexpr auto kOther = MenuEntry::other;
   const std::vector<std::pair<std::vector<MenuEntry>, std::vector<bool>>> cases{
       // The page's plain menu: back, forward, stop, reload. Nothing stays.
-      {{other, other, other, other}, {false, false, false, false}},
+      {{kOther, kOther, kOther, kOther}, {false, false, false, false}},
       // A text field: cut, copy, paste, delete | select all | input methods, unicode.
-      {{edit, edit, edit, edit, sep, edit, sep, edit, edit}, {true, true, true, true, true, true, true, true, true}},
+      {{kEdit, kEdit, kEdit, kEdit, kSep, kEdit, kSep, kEdit, kEdit},
+       {true, true, true, true, true, true, true, true, true}},
       // A selection on the page: copy | back, forward, stop, reload | inspect.
-      {{edit, sep, other, other, other, other, sep, other}, {true, false, false, false, false, false, false, false}},
+      {{kEdit, kSep, kOther, kOther, kOther, kOther, kSep, kOther},
+       {true, false, false, false, false, false, false, false}},
       // A link: open, open in new window, download | copy link address | back ...
-      {{other, other, other, sep, edit, sep, other}, {false, false, false, false, true, false, false}},
+      {{kOther, kOther, kOther, kSep, kEdit, kSep, kOther}, {false, false, false, false, true, false, false}},
       // Separators around dropped groups collapse to one between kept groups.
-      {{edit, sep, other, sep, edit}, {true, true, false, false, true}},
-      {{sep, edit, sep, sep, edit, sep}, {false, true, true, false, true, false}},
+      {{kEdit, kSep, kOther, kSep, kEdit}, {true, true, false, false, true}},
+      {{kSep, kEdit, kSep, kSep, kEdit, kSep}, {false, true, true, false, true, false}},
       {{}, {}},
   };
   for (const auto& [entries, kept] : cases) {

@@ -10,11 +10,11 @@
 namespace torkvane::store {
 namespace {
 
-const std::string_view kOrigin = platform::kPrivateOrigin;
+using platform::kPrivateOrigin;
 
 // An address on the private origin.
 std::string at(std::string_view rest) {
-  return std::string(kOrigin) + std::string(rest);
+  return std::string(kPrivateOrigin) + std::string(rest);
 }
 
 struct Case {
@@ -23,7 +23,8 @@ struct Case {
   std::string content_type;
 };
 
-void PrintTo(const Case& c, std::ostream* out) {
+// GoogleTest finds the printer by this name.
+void PrintTo(const Case& c, std::ostream* out) {  // NOLINT(readability-identifier-naming)
   *out << '"' << c.url << '"';
 }
 
@@ -31,11 +32,11 @@ class AnswerRequest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(AnswerRequest, ServesTheNamedDocumentOrTheStartDocument) {
   const Case& c = GetParam();
-  const Response response = answer_request(fixture_documents(), kOrigin, c.url);
+  const Response response = answer_request(fixture_documents(), kPrivateOrigin, c.url);
   EXPECT_EQ(response.status, 200);
   EXPECT_EQ(response.served_path, c.served);
   EXPECT_EQ(response.content_type, c.content_type);
-  EXPECT_EQ(response.allow_origin, kOrigin);
+  EXPECT_EQ(response.allow_origin, kPrivateOrigin);
   EXPECT_EQ(response.body, testing::fixture_bytes(c.served));
 }
 
@@ -99,15 +100,15 @@ TEST(AnswerRequestFailures, DamagedStreamIsAServerError) {
   const std::array<Entry, 1> entries{Entry{"/index.html", kGarbage}};
   constexpr std::array<std::uint16_t, 8> kSlots{1, 1, 1, 1, 1, 1, 1, 1};
   const Table table{entries, kSlots};
-  const Response response = answer_request(table, kOrigin, at("/"));
+  const Response response = answer_request(table, kPrivateOrigin, at("/"));
   EXPECT_EQ(response.status, 500);
   EXPECT_TRUE(response.body.empty());
-  EXPECT_EQ(response.allow_origin, kOrigin);
+  EXPECT_EQ(response.allow_origin, kPrivateOrigin);
 }
 
 TEST(AnswerRequestFailures, TableWithoutStartDocumentIsNotFound) {
   const Table empty{};
-  const Response response = answer_request(empty, kOrigin, at("/favicon.svg"));
+  const Response response = answer_request(empty, kPrivateOrigin, at("/favicon.svg"));
   EXPECT_EQ(response.status, 404);
   EXPECT_TRUE(response.body.empty());
 }

@@ -40,10 +40,10 @@ TEST(UiDocuments, HoldsTheStartDocumentAndBothImages) {
 TEST(UiDocuments, StartDocumentIsTheShortHtml5Document) {
   const std::string html = text_of("/index.html");
   EXPECT_TRUE(html.starts_with("<!doctype html>")) << html.substr(0, 40);
-  for (const char* part : {"<html lang=\"en\">", "<meta charset=\"UTF-8\" />",
-                           "<link rel=\"icon\" type=\"image/svg+xml\" href=\"/favicon.svg\" />",
-                           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1.0\" />",
-                           "<title>ui</title>", "<div id=\"root\"></div>"}) {
+  for (const char* part : {R"(<html lang="en">)", R"(<meta charset="UTF-8" />)",
+                           R"(<link rel="icon" type="image/svg+xml" href="/favicon.svg" />)",
+                           R"(<meta name="viewport" content="width=device-width, initial-scale=1.0" />)",
+                           "<title>ui</title>", R"(<div id="root"></div>)"}) {
     EXPECT_NE(html.find(part), std::string::npos) << part;
   }
   const std::regex script(

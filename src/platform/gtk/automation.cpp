@@ -3,6 +3,8 @@
 #include <memory>
 #include <utility>
 
+#include "platform/gtk/gobject_ptr.hpp"
+
 namespace torkvane::platform::gtk {
 namespace {
 
@@ -31,10 +33,9 @@ void automation_started(WebKitWebContext* /*context*/, WebKitAutomationSession* 
 
 void allow_automation(WebKitWebContext* context, std::string product_name, std::function<WebKitWebView*()> main_view) {
   webkit_web_context_set_automation_allowed(context, TRUE);
-  g_signal_connect_data(
-      context, "automation-started", G_CALLBACK(automation_started),
-      new Driver{std::move(product_name), std::move(main_view)},
-      +[](gpointer data, GClosure*) { delete static_cast<Driver*>(data); }, GConnectFlags{});
+  g_signal_connect_data(context, "automation-started", G_CALLBACK(automation_started),
+                        to_user_data(std::make_unique<Driver>(Driver{std::move(product_name), std::move(main_view)})),
+                        free_closure_data<Driver>, GConnectFlags{});
 }
 
 }  // namespace torkvane::platform::gtk

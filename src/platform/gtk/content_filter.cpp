@@ -39,18 +39,30 @@ std::string rules() {
          allow + "^data:" + rest + "]";
 }
 
-void remove_tree(const std::string& path) {
-  if (g_file_test(path.c_str(), G_FILE_TEST_IS_DIR) != FALSE &&
-      g_file_test(path.c_str(), G_FILE_TEST_IS_SYMLINK) == FALSE) {
-    if (const GDirPtr dir{g_dir_open(path.c_str(), 0, nullptr)}) {
-      while (const gchar* name = g_dir_read_name(dir.get())) {
-        const GCharPtr child(g_build_filename(path.c_str(), name, nullptr));
-        remove_tree(child.get());
+// Removes `root` with everything in it, without following links.
+void remove_tree(const std::string& root) {
+  std::vector<std::string> pending{root};
+  std::vector<std::string> folders;  // each after the folder that holds it
+  while (!pending.empty()) {
+    const std::string path = std::move(pending.back());
+    pending.pop_back();
+    if (g_file_test(path.c_str(), G_FILE_TEST_IS_DIR) != FALSE &&
+        g_file_test(path.c_str(), G_FILE_TEST_IS_SYMLINK) == FALSE) {
+      if (const GDirPtr dir{g_dir_open(path.c_str(), 0, nullptr)}) {
+        while (const gchar* name = g_dir_read_name(dir.get())) {
+          const GCharPtr child(g_build_filename(path.c_str(), name, nullptr));
+          pending.emplace_back(child.get());
+        }
       }
+      folders.push_back(path);
+    } else {
+      g_remove(path.c_str());
     }
-    g_rmdir(path.c_str());
-  } else {
-    g_remove(path.c_str());
+  }
+  // Emptied by now: the innermost first.
+  while (!folders.empty()) {
+    g_rmdir(folders.back().c_str());
+    folders.pop_back();
   }
 }
 
@@ -114,7 +126,7 @@ ContentFilter::ContentFilter() : state_(std::make_shared<State>()) {
   webkit_user_content_filter_store_save(
       store.get(), "private-origin-only", bytes.get(), nullptr,
       +[](GObject* source_store, GAsyncResult* result, gpointer data) {
-        const std::unique_ptr<std::shared_ptr<State>> owner(static_cast<std::shared_ptr<State>*>(data));
+        const auto owner = from_user_data<std::shared_ptr<State>>(data);
         State& state = **owner;
         GErrorPtr error;
         state.filter.reset(webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(source_store),
@@ -129,7 +141,7 @@ ContentFilter::ContentFilter() : state_(std::make_shared<State>()) {
           state.finish(view.get(), ready);
         }
       },
-      new std::shared_ptr<State>(state_));
+      to_user_data(std::make_unique<std::shared_ptr<State>>(state_)));
 }
 
 void ContentFilter::apply(WebKitWebView* view, Ready ready) {
@@ -142,12 +154,12 @@ void ContentFilter::apply(WebKitWebView* view, Ready ready) {
   g_idle_add_full(
       G_PRIORITY_DEFAULT,
       +[](gpointer data) -> gboolean {
-        const std::unique_ptr<Call> call(static_cast<Call*>(data));
+        const auto call = from_user_data<Call>(data);
         auto& [state, pending_view, pending_ready] = *call;
         state->finish(pending_view.get(), pending_ready);
         return G_SOURCE_REMOVE;
       },
-      new Call(state_, GObjectPtr<WebKitWebView>::ref(view), std::move(ready)), nullptr);
+      to_user_data(std::make_unique<Call>(state_, GObjectPtr<WebKitWebView>::ref(view), std::move(ready))), nullptr);
 }
 
 }  // namespace torkvane::platform::gtk

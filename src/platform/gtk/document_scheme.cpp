@@ -23,10 +23,11 @@ std::string scheme_of(std::string_view origin) {
 
 // Hands the body to GLib without copying it again: the GBytes owns the vector.
 GBytesPtr take_bytes(std::vector<std::uint8_t>&& body) {
-  auto* owned = new std::vector<std::uint8_t>(std::move(body));
-  return GBytesPtr(g_bytes_new_with_free_func(
-      owned->data(), owned->size(), [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); },
-      owned));
+  using Body = std::vector<std::uint8_t>;
+  auto owned = std::make_unique<Body>(std::move(body));
+  const std::uint8_t* data = owned->data();
+  const std::size_t size = owned->size();
+  return GBytesPtr(g_bytes_new_with_free_func(data, size, free_user_data<Body>, to_user_data(std::move(owned))));
 }
 
 void answer(WebKitURISchemeRequest* request, gpointer user_data) {

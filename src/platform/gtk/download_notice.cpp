@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
 
 #include "platform/gtk/gobject_ptr.hpp"
@@ -12,9 +13,12 @@ namespace {
 constexpr const char* kStackKey = "torkvane-download-notices";
 constexpr guint kShownSeconds = 8;
 constexpr int kMaxNotices = 3;
-// The sidebar's width in CSS pixels; notices keep to the right of it.
+// The width of the web document's sidebar (`.sidebar` in
+// ui/src/workspace/theme.css), in CSS pixels, which are the view's pixels at
+// its zoom of 1. Notices keep to the right of it, so change both together.
 constexpr int kSidebarWidth = 320;
 constexpr int kMargin = 16;
+constexpr gint kShowItemsTimeoutMs = 5000;
 constexpr int kNoticeWidth = 380;
 
 constexpr const char* kStyle = R"(
@@ -44,31 +48,24 @@ constexpr const char* kStyle = R"(
 .download-notice button.close { padding: 2px; border-color: transparent; background-color: transparent; }
 )";
 
+// Lives as long as its widgets: freed when the root widget is destroyed.
 struct Notice {
   GtkWidget* root = nullptr;  // owned by the notice stack
-  guint timer = 0;
+  SourceId timer;             // closes the notice
   std::string file_uri;
   std::string folder_uri;
 };
 
-void stop_timer(Notice& notice) {
-  if (notice.timer != 0) {
-    g_source_remove(notice.timer);
-    notice.timer = 0;
-  }
-}
-
 void start_timer(Notice& notice) {
-  stop_timer(notice);
-  notice.timer = g_timeout_add_seconds(
+  notice.timer.reset(g_timeout_add_seconds(
       kShownSeconds,
       +[](gpointer data) -> gboolean {
         auto* shown = static_cast<Notice*>(data);
-        shown->timer = 0;
+        shown->timer.ended();
         gtk_widget_destroy(shown->root);
         return G_SOURCE_REMOVE;
       },
-      &notice);
+      &notice));
 }
 
 void install_style() {
@@ -96,9 +93,8 @@ std::string shown_folder(const std::string& folder) {
 }
 
 void launch_uri(const std::string& uri, GtkWidget* from) {
-  GdkAppLaunchContext* context = gdk_display_get_app_launch_context(gtk_widget_get_display(from));
-  g_app_info_launch_default_for_uri_async(uri.c_str(), G_APP_LAUNCH_CONTEXT(context), nullptr, nullptr, nullptr);
-  g_object_unref(context);
+  const GObjectPtr<GdkAppLaunchContext> context(gdk_display_get_app_launch_context(gtk_widget_get_display(from)));
+  g_app_info_launch_default_for_uri_async(uri.c_str(), G_APP_LAUNCH_CONTEXT(context.get()), nullptr, nullptr, nullptr);
 }
 
 void open_file(GtkButton* button, gpointer data) {
@@ -109,35 +105,30 @@ void open_file(GtkButton* button, gpointer data) {
 // without one, the folder opens in the default handler.
 void show_in_folder(GtkButton* button, gpointer data) {
   const auto* notice = static_cast<Notice*>(data);
+  // Outlives the notice, which may close before the file manager answers.
   struct Request {
     GObjectPtr<GtkWidget> widget;
     std::string folder_uri;
   };
-  auto* request = new Request{GObjectPtr<GtkWidget>::ref(GTK_WIDGET(button)), notice->folder_uri};
-  const std::array<const char*, 2> items{notice->file_uri.c_str(), nullptr};
-  GVariant* arguments = g_variant_new("(^ass)", items.data(), "");
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-  if (bus == nullptr) {
+  auto request = std::make_unique<Request>(Request{GObjectPtr<GtkWidget>::ref(GTK_WIDGET(button)), notice->folder_uri});
+  const GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+  if (!bus) {
     launch_uri(request->folder_uri, request->widget.get());
-    g_variant_unref(g_variant_ref_sink(arguments));
-    delete request;
     return;
   }
+  const std::array<const char*, 2> items{notice->file_uri.c_str(), nullptr};
+  const GVariantPtr arguments(g_variant_ref_sink(g_variant_new("(^ass)", items.data(), "")));
   g_dbus_connection_call(
-      bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1", "ShowItems",
-      arguments, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+      bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
+      "ShowItems", arguments.get(), nullptr, G_DBUS_CALL_FLAGS_NONE, kShowItemsTimeoutMs, nullptr,
       +[](GObject* source, GAsyncResult* result, gpointer data) {
-        auto* request = static_cast<Request*>(data);
-        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
-        if (reply != nullptr) {
-          g_variant_unref(reply);
-        } else {
-          launch_uri(request->folder_uri, request->widget.get());
+        const auto answered = from_user_data<Request>(data);
+        const GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr));
+        if (!reply) {
+          launch_uri(answered->folder_uri, answered->widget.get());
         }
-        delete request;
       },
-      request);
-  g_object_unref(bus);
+      to_user_data(std::move(request)));
 }
 
 GtkWidget* label(const std::string& text, const char* style_class) {
@@ -207,13 +198,13 @@ void show_download_notice(WebKitWebView* view, const DownloadOutcome& outcome) {
   install_style();
 
   // The oldest notices make way for the new one.
-  GList* shown = gtk_container_get_children(GTK_CONTAINER(stack));
-  for (GList* item = shown; item != nullptr && g_list_length(item) >= kMaxNotices; item = item->next) {
+  const GListPtr shown(gtk_container_get_children(GTK_CONTAINER(stack)));
+  for (GList* item = shown.get(); item != nullptr && g_list_length(item) >= kMaxNotices; item = item->next) {
     gtk_widget_destroy(GTK_WIDGET(item->data));
   }
-  g_list_free(shown);
 
-  auto* notice = new Notice;
+  auto owned_notice = std::make_unique<Notice>();
+  Notice* notice = owned_notice.get();
   const std::string path = outcome.folder + "/" + outcome.name;
   GCharPtr file_uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
   GCharPtr folder_uri(g_filename_to_uri(outcome.folder.c_str(), nullptr, nullptr));
@@ -264,7 +255,7 @@ void show_download_notice(WebKitWebView* view, const DownloadOutcome& outcome) {
                              (outcome.name + "\n" + (outcome.saved ? outcome.folder : outcome.reason)).c_str());
 
   g_signal_connect(root, "enter-notify-event", G_CALLBACK(+[](GtkWidget*, GdkEventCrossing*, gpointer data) {
-                     stop_timer(*static_cast<Notice*>(data));
+                     static_cast<Notice*>(data)->timer.reset();
                      return FALSE;
                    }),
                    notice);
@@ -276,12 +267,11 @@ void show_download_notice(WebKitWebView* view, const DownloadOutcome& outcome) {
                      return FALSE;
                    }),
                    notice);
-  g_signal_connect(root, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
-                     auto* gone = static_cast<Notice*>(data);
-                     stop_timer(*gone);
-                     delete gone;
-                   }),
-                   notice);
+  // The notice goes with its widgets: GTK drops this handler, and so frees the
+  // notice, when the root is destroyed.
+  g_signal_connect_data(root, "destroy",
+                        G_CALLBACK(+[](GtkWidget*, gpointer data) { static_cast<Notice*>(data)->timer.reset(); }),
+                        to_user_data(std::move(owned_notice)), free_closure_data<Notice>, GConnectFlags{});
 
   gtk_box_pack_end(GTK_BOX(stack), root, FALSE, FALSE, 0);
   gtk_widget_show_all(root);

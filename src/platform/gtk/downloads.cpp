@@ -7,10 +7,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "platform/download_name.hpp"
 #include "platform/gtk/download_notice.hpp"
+#include "platform/gtk/file_descriptor.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 
 namespace torkvane::platform::gtk {
@@ -33,24 +35,6 @@ struct Download {
   // Where WebKit writes meanwhile: a hidden file of our own in the same folder.
   std::string partial;
   bool failed = false;
-};
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  FileDescriptor(FileDescriptor&&) = delete;
-  FileDescriptor& operator=(FileDescriptor&&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) {
-      close(fd_);
-    }
-  }
-  [[nodiscard]] int get() const noexcept { return fd_; }
-
- private:
-  int fd_;
 };
 
 std::string download_folder() {
@@ -99,8 +83,21 @@ void fail(WebKitDownload* download, Download& state, const std::string& reason) 
   webkit_download_cancel(download);
 }
 
+FileDescriptor open_folder(const std::string& path) {
+  return FileDescriptor(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+// Whether the entry under the download's name in `folder` is still the empty
+// placeholder we created: the same file, never written to. Anything else
+// (replaced, written, a link) belongs to someone else and must stay.
+bool placeholder_is_ours(const FileDescriptor& folder, const Download& state) {
+  struct stat entry {};
+  return state.claimed && folder && fstatat(folder.get(), state.name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISREG(entry.st_mode) && entry.st_size == 0 && entry.st_dev == state.device && entry.st_ino == state.inode;
+}
+
 // Removes what a download that did not arrive left: its partial file, and its
-// placeholder if that is still ours and empty; anything else stays.
+// placeholder if that is still ours; anything else stays.
 void release_name(const Download& state) {
   if (!state.partial.empty()) {
     g_unlink(state.partial.c_str());
@@ -108,10 +105,8 @@ void release_name(const Download& state) {
   if (!state.claimed) {
     return;
   }
-  const FileDescriptor folder(open(state.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  struct stat entry {};
-  if (folder.get() >= 0 && fstatat(folder.get(), state.name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
-      S_ISREG(entry.st_mode) && entry.st_size == 0 && entry.st_dev == state.device && entry.st_ino == state.inode) {
+  const FileDescriptor folder = open_folder(state.folder);
+  if (placeholder_is_ours(folder, state)) {
     unlinkat(folder.get(), state.name.c_str(), 0);
   }
 }
@@ -125,8 +120,8 @@ gboolean decide_destination(WebKitDownload* download, const gchar* suggested_fil
     fail(download, state, reason_for(errno));
     return TRUE;
   }
-  const FileDescriptor folder(open(state.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.get() < 0) {
+  const FileDescriptor folder = open_folder(state.folder);
+  if (!folder) {
     fail(download, state, reason_for(errno));
     return TRUE;
   }
@@ -139,7 +134,7 @@ gboolean decide_destination(WebKitDownload* download, const gchar* suggested_fil
   const std::string name = claim_free_name(state.suggested, kMaxTries, [&](const std::string& candidate) {
     const FileDescriptor file(
         openat(folder.get(), candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (file.get() < 0) {
+    if (!file) {
       error = errno;
       return error == EEXIST ? Claim::kTaken : Claim::kFailed;
     }
@@ -156,19 +151,20 @@ gboolean decide_destination(WebKitDownload* download, const gchar* suggested_fil
   state.name = name;
   state.claimed = true;
 
-  // WebKit deletes an existing destination and creates it anew, without
-  // O_EXCL: aimed at the placeholder, another program could claim the name in
-  // between and have its file truncated. So WebKit writes a hidden file of our
-  // own, which replaces the placeholder in one rename once it is complete.
-  GCharPtr partial(g_build_filename(state.folder.c_str(), ".torkvane-XXXXXX.part", nullptr));
-  const int partial_fd = g_mkstemp_full(partial.get(), O_WRONLY | O_CLOEXEC, 0644);
-  if (partial_fd < 0) {
+  // Workaround: WebKitGTK (2.50) unlinks an existing destination and opens it
+  // anew with O_TRUNC and without O_EXCL, even with allow-overwrite FALSE.
+  // Aimed at the placeholder, another program could claim the name in between
+  // and have its file truncated. So WebKit writes a hidden file of our own,
+  // which replaces the placeholder in one rename once it is complete. Remove
+  // the partial file (and write straight to the placeholder) once WebKit opens
+  // a destination with O_EXCL when overwriting is not allowed.
+  const GCharPtr partial(g_build_filename(state.folder.c_str(), ".torkvane-XXXXXX.part", nullptr));
+  if (const FileDescriptor partial_file(g_mkstemp_full(partial.get(), O_WRONLY | O_CLOEXEC, 0644)); !partial_file) {
     const int partial_error = errno;
     release_name(state);
     fail(download, state, reason_for(partial_error));
     return TRUE;
   }
-  close(partial_fd);
   state.partial = partial.get();
   const GCharPtr uri(g_filename_to_uri(partial.get(), nullptr, nullptr));
   if (!uri) {
@@ -204,11 +200,8 @@ void download_finished(WebKitDownload* download, gpointer /*user_data*/) {
   }
   // The placeholder holds the name; only a placeholder that is still ours may
   // be replaced.
-  const FileDescriptor folder(open(state.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  struct stat entry {};
-  const bool ours = folder.get() >= 0 && fstatat(folder.get(), state.name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
-                    S_ISREG(entry.st_mode) && entry.st_size == 0 && entry.st_dev == state.device &&
-                    entry.st_ino == state.inode;
+  const FileDescriptor folder = open_folder(state.folder);
+  const bool ours = placeholder_is_ours(folder, state);
   const std::string partial_name = state.partial.substr(state.partial.rfind('/') + 1);
   int error = 0;
   if (ours && renameat(folder.get(), partial_name.c_str(), folder.get(), state.name.c_str()) == 0) {
@@ -241,8 +234,8 @@ void download_finished(WebKitDownload* download, gpointer /*user_data*/) {
 }
 
 void on_download_started(WebKitWebContext* /*context*/, WebKitDownload* download, gpointer /*user_data*/) {
-  g_object_set_data_full(
-      G_OBJECT(download), kStateKey, new Download, +[](gpointer state) { delete static_cast<Download*>(state); });
+  g_object_set_data_full(G_OBJECT(download), kStateKey, to_user_data(std::make_unique<Download>()),
+                         free_user_data<Download>);
   g_signal_connect(download, "decide-destination", G_CALLBACK(decide_destination), nullptr);
   g_signal_connect(download, "failed", G_CALLBACK(download_failed), nullptr);
   g_signal_connect(download, "finished", G_CALLBACK(download_finished), nullptr);

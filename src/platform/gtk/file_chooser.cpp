@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/gtk/gobject_ptr.hpp"
@@ -16,7 +18,7 @@ struct PendingChoice {
 };
 
 void on_response(GtkNativeDialog* dialog, gint response, gpointer user_data) {
-  const std::unique_ptr<PendingChoice> pending(static_cast<PendingChoice*>(user_data));
+  const auto pending = from_user_data<PendingChoice>(user_data);
   if (response != GTK_RESPONSE_ACCEPT) {
     webkit_file_chooser_request_cancel(pending->request.get());
     return;
@@ -43,15 +45,15 @@ gboolean on_run_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* requ
   gtk_file_chooser_set_local_only(chooser, TRUE);
 
   // Patterns are matched case-sensitively, so spell every case of ".csv".
-  GtkFileFilter* filter = gtk_file_filter_new();  // floating; the chooser sinks it
-  gtk_file_filter_set_name(filter, "CSV (*.csv)");
-  gtk_file_filter_add_pattern(filter, "*.[cC][sS][vV]");
-  gtk_file_chooser_add_filter(chooser, filter);
-  gtk_file_chooser_set_filter(chooser, filter);
+  const auto filter = GObjectPtr<GtkFileFilter>::ref(gtk_file_filter_new());
+  gtk_file_filter_set_name(filter.get(), "CSV (*.csv)");
+  gtk_file_filter_add_pattern(filter.get(), "*.[cC][sS][vV]");
+  gtk_file_chooser_add_filter(chooser, filter.get());
+  gtk_file_chooser_set_filter(chooser, filter.get());
 
   GtkNativeDialog* dialog = GTK_NATIVE_DIALOG(pending->dialog.get());
   gtk_native_dialog_set_modal(dialog, TRUE);
-  g_signal_connect(dialog, "response", G_CALLBACK(on_response), pending.release());
+  g_signal_connect(dialog, "response", G_CALLBACK(on_response), to_user_data(std::move(pending)));
   gtk_native_dialog_show(dialog);
   return TRUE;
 }

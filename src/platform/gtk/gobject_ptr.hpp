@@ -63,6 +63,12 @@ struct DirDeleter {
 struct StringListDeleter {
   void operator()(GSList* list) const noexcept { g_slist_free_full(list, g_free); }
 };
+struct ListDeleter {
+  void operator()(GList* list) const noexcept { g_list_free(list); }
+};
+struct VariantDeleter {
+  void operator()(GVariant* variant) const noexcept { g_variant_unref(variant); }
+};
 }  // namespace detail
 
 using GErrorPtr = std::unique_ptr<GError, detail::ErrorDeleter>;
@@ -70,22 +76,76 @@ using GBytesPtr = std::unique_ptr<GBytes, detail::BytesDeleter>;
 using GCharPtr = std::unique_ptr<gchar, detail::CharDeleter>;
 using GStringListPtr = std::unique_ptr<GSList, detail::StringListDeleter>;  // of g_free'd strings
 using GDirPtr = std::unique_ptr<GDir, detail::DirDeleter>;
+using GListPtr = std::unique_ptr<GList, detail::ListDeleter>;  // the list only, not its items
+// Holds a full reference; sink a floating GVariant first (g_variant_ref_sink).
+using GVariantPtr = std::unique_ptr<GVariant, detail::VariantDeleter>;
 
-// Fills a GErrorPtr through a GError** out-parameter:
+// Fills an owning pointer through a T** out-parameter:
 //   GErrorPtr error; call(..., ErrorOut(error));
-class ErrorOut {
+//   GCharPtr text; call(..., Out(text));
+template <typename Owner>
+class Out {
  public:
-  explicit ErrorOut(GErrorPtr& target) noexcept : target_(target) {}
-  ErrorOut(const ErrorOut&) = delete;
-  ErrorOut& operator=(const ErrorOut&) = delete;
-  ErrorOut(ErrorOut&&) = delete;
-  ErrorOut& operator=(ErrorOut&&) = delete;
-  ~ErrorOut() { target_.reset(raw_); }
-  operator GError**() noexcept { return &raw_; }  // NOLINT(google-explicit-constructor)
+  using Pointer = typename Owner::pointer;
+  explicit Out(Owner& target) noexcept : target_(target) {}
+  Out(const Out&) = delete;
+  Out& operator=(const Out&) = delete;
+  Out(Out&&) = delete;
+  Out& operator=(Out&&) = delete;
+  ~Out() { target_.reset(raw_); }
+  operator Pointer*() noexcept { return &raw_; }  // NOLINT(google-explicit-constructor)
 
  private:
-  GErrorPtr& target_;
-  GError* raw_ = nullptr;
+  Owner& target_;
+  Pointer raw_ = nullptr;
 };
+using ErrorOut = Out<GErrorPtr>;
+
+// Owns a main-loop source by its id: removes it unless it has ended by itself.
+class SourceId {
+ public:
+  SourceId() = default;
+  SourceId(const SourceId&) = delete;
+  SourceId& operator=(const SourceId&) = delete;
+  SourceId(SourceId&&) = delete;
+  SourceId& operator=(SourceId&&) = delete;
+  ~SourceId() { reset(); }
+
+  void reset(guint id = 0) noexcept {
+    if (id_ != 0) {
+      g_source_remove(id_);
+    }
+    id_ = id;
+  }
+  // The source is ending by itself (its callback returned G_SOURCE_REMOVE).
+  void ended() noexcept { id_ = 0; }
+
+ private:
+  guint id_ = 0;
+};
+
+// C callbacks carry one untyped pointer of user data. These hand a C++ object
+// over to GLib and take it back exactly once, so that no `new` or `delete` is
+// written by hand:
+//   g_signal_connect_data(..., to_user_data(std::move(state)), free_closure_data<State>, ...);
+//   const auto state = from_user_data<State>(data);  // in a one-shot callback
+template <typename T>
+[[nodiscard]] gpointer to_user_data(std::unique_ptr<T> owned) noexcept {
+  return owned.release();
+}
+template <typename T>
+[[nodiscard]] std::unique_ptr<T> from_user_data(gpointer data) noexcept {
+  return std::unique_ptr<T>(static_cast<T*>(data));
+}
+// A GDestroyNotify for data given with to_user_data<T>.
+template <typename T>
+void free_user_data(gpointer data) noexcept {
+  from_user_data<T>(data).reset();
+}
+// A GClosureNotify for data given with to_user_data<T>.
+template <typename T>
+void free_closure_data(gpointer data, GClosure* /*closure*/) noexcept {
+  from_user_data<T>(data).reset();
+}
 
 }  // namespace torkvane::platform::gtk

@@ -1,8 +1,10 @@
 #include "platform/gtk/navigation_guard.hpp"
 
+#include <memory>
 #include <utility>
 #include <vector>
 
+#include "platform/gtk/gobject_ptr.hpp"
 #include "platform/navigation.hpp"
 #include "platform/shell.hpp"
 
@@ -100,9 +102,9 @@ gboolean on_context_menu(WebKitWebView* /*view*/, WebKitContextMenu* menu, WebKi
 }  // namespace
 
 void keep_on_start_document(WebKitWebView* view, std::function<bool()> shell_load_pending) {
-  g_signal_connect_data(
-      view, "decide-policy", G_CALLBACK(on_decide_policy), new std::function<bool()>(std::move(shell_load_pending)),
-      +[](gpointer data, GClosure*) { delete static_cast<std::function<bool()>*>(data); }, GConnectFlags{});
+  g_signal_connect_data(view, "decide-policy", G_CALLBACK(on_decide_policy),
+                        to_user_data(std::make_unique<std::function<bool()>>(std::move(shell_load_pending))),
+                        free_closure_data<std::function<bool()>>, GConnectFlags{});
 }
 
 void keep_context_menu_to_editing(WebKitWebView* view) {

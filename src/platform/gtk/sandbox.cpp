@@ -1,5 +1,6 @@
 #include "platform/gtk/sandbox.hpp"
 
+#include <array>
 #include <iostream>
 #include <optional>
 
@@ -17,20 +18,24 @@ std::string first_line(const char* text) {
 
 }  // namespace
 
-// WebKit finds out whether bubblewrap works only when it starts the first web
-// process, and then aborts the program whether bwrap cannot be started or
-// cannot create its namespaces. So try the namespaces WebKit asks for first.
+// Workaround: WebKitGTK (2.50) finds out whether bubblewrap works only when it
+// starts the first web process, and then aborts the whole program (SIGTRAP)
+// when bwrap cannot be started or cannot create its namespaces (a container
+// without user namespaces, say). So try the namespaces WebKit asks for first,
+// and leave the sandbox off where they fail. Remove the probe once WebKitGTK
+// reports an unusable sandbox as an error (or runs without it) instead of
+// aborting.
 SandboxProbe::SandboxProbe() {
   // The namespaces and mounts of WebKit's own bwrap command line.
   // clang-format off
-  const char* argv[] = {kBubblewrap,
+  const std::array argv{kBubblewrap,
                         "--unshare-pid", "--unshare-uts", "--unshare-net", "--unshare-ipc", "--die-with-parent",
                         "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc",
-                        "true", nullptr};
+                        "true", static_cast<const char*>(nullptr)};
   // clang-format on
   GErrorPtr error;
   probe_ = GObjectPtr<GSubprocess>(g_subprocess_newv(
-      argv, static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_PIPE),
+      argv.data(), static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_PIPE),
       ErrorOut(error)));
   if (!probe_) {
     spawn_error_ = error ? error->message : "cannot start bwrap";
@@ -42,11 +47,10 @@ void SandboxProbe::sandbox_web_processes(WebKitWebContext* context) {
   if (!probe_) {
     unusable = spawn_error_;
   } else {
-    gchar* raw_output = nullptr;
+    GCharPtr output;
     GErrorPtr error;
     const gboolean waited =
-        g_subprocess_communicate_utf8(probe_.get(), nullptr, nullptr, nullptr, &raw_output, ErrorOut(error));
-    const GCharPtr output(raw_output);
+        g_subprocess_communicate_utf8(probe_.get(), nullptr, nullptr, nullptr, Out(output), ErrorOut(error));
     if (waited == FALSE) {
       unusable = error->message;
     } else if (g_subprocess_get_successful(probe_.get()) == FALSE) {

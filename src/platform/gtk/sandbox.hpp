@@ -9,8 +9,9 @@
 
 namespace torkvane::platform::gtk {
 
-// Finds out whether WebKit's bubblewrap sandbox can run on this machine. The
-// probe runs in the background while the rest of the start-up goes on.
+// Finds out whether WebKit's bubblewrap sandbox can run on this machine, since
+// WebKit aborts the program where it cannot (see the constructor). The probe
+// runs in the background while the rest of the start-up goes on.
 class SandboxProbe {
  public:
   SandboxProbe();
