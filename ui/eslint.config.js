@@ -4,9 +4,18 @@ import reactHooks from 'eslint-plugin-react-hooks';
 import globals from 'globals';
 import tseslint from 'typescript-eslint';
 
-// Subsystems import one way: rundata <- workspace <- export.
+// Subsystems import one way: rundata <- chart <- workspace <- export.
 const layers = [
-  { target: './src/rundata', from: ['./src/workspace', './src/export'], message: 'rundata is pure run logic.' },
+  {
+    target: './src/rundata',
+    from: ['./src/chart', './src/workspace', './src/export'],
+    message: 'rundata is pure run logic.',
+  },
+  {
+    target: './src/chart',
+    from: ['./src/workspace', './src/export'],
+    message: 'the chart draws plain series; it knows no workspace records.',
+  },
   { target: './src/workspace', from: './src/export', message: 'export builds on workspace, not the reverse.' },
 ];
 // Product code never reaches into the test support; tests may.

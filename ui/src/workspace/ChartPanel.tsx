@@ -1,6 +1,7 @@
-import type { Ref } from 'react';
+import { useMemo, type Ref } from 'react';
 import type { Workspace } from './workspaceTypes';
-import { PowerTorqueChart } from './chart/PowerTorqueChart';
+import { chartSeries } from '../chart/chartSeries';
+import { PowerTorqueChart } from '../chart/PowerTorqueChart';
 import { EmptyState } from './EmptyState';
 import { LegendChips } from './LegendChips';
 
@@ -13,6 +14,7 @@ export interface ChartPanelProps {
 /** The right side of the window. It only displays; it changes no state. */
 export function ChartPanel({ workspace, cardRef }: ChartPanelProps) {
   const { state, loadedTuningRuns } = workspace;
+  const series = useMemo(() => chartSeries(state.tuningRuns), [state.tuningRuns]);
   return (
     <main className="chart-panel" data-testid="chart-panel">
       <div className="chart-panel__pattern" aria-hidden />
@@ -27,7 +29,7 @@ export function ChartPanel({ workspace, cardRef }: ChartPanelProps) {
         </div>
         <div ref={cardRef} className="chart-card" data-testid="chart-card">
           {state.gridRows.length > 0 ? (
-            <PowerTorqueChart rows={state.gridRows} tuningRuns={state.tuningRuns} />
+            <PowerTorqueChart rows={state.gridRows} series={series} />
           ) : (
             <EmptyState />
           )}

@@ -1,4 +1,4 @@
-import { COLORS } from './chart/chartStyle';
+import { COLORS } from '../chart/chartStyle';
 import type { TuningRun } from './workspaceTypes';
 
 export interface LegendChipsProps {

@@ -1,6 +1,6 @@
 import { useLayoutEffect, useRef } from 'react';
-import type { GridRow } from '../../rundata/gridRow';
-import type { PlotArea } from './chartGeometry';
+import type { GridRow } from '../rundata/gridRow';
+import type { PlotArea } from './chartLayout';
 import type { ChartSeries } from './chartSeries';
 import { plainNumber } from './plainNumber';
 import { tooltipLines } from './tooltipFormat';

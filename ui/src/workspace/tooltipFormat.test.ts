@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import type { TuningRun } from '../workspaceTypes';
-import { chartSeries } from './chartSeries';
-import { plainNumber } from './plainNumber';
-import { tooltipLines } from './tooltipFormat';
+import type { TuningRun } from './workspaceTypes';
+import { chartSeries } from '../chart/chartSeries';
+import { plainNumber } from '../chart/plainNumber';
+import { tooltipLines } from '../chart/tooltipFormat';
 
 const run = (name: string, color = '#00E5FF'): TuningRun => ({ id: name, name, file: null, rawData: [], color });
 

@@ -1,4 +1,4 @@
-import type { GridRow } from '../../rundata/gridRow';
+import type { GridRow } from '../rundata/gridRow';
 import { seriesValue, type ChartSeries } from './chartSeries';
 import { plainNumber } from './plainNumber';
 

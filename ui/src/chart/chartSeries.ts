@@ -1,5 +1,4 @@
-import type { GridRow } from '../../rundata/gridRow';
-import type { TuningRun } from '../workspaceTypes';
+import type { GridRow } from '../rundata/gridRow';
 import { COLORS, POWER_STROKE, TORQUE_STROKE } from './chartStyle';
 
 export type SeriesAxis = 'power' | 'torque';
@@ -22,8 +21,17 @@ function torque(key: ChartSeries['key'], color: string, name: string, opacity: n
   return { key, axis: 'torque', color, strokeWidth: TORQUE_STROKE.width, dash: TORQUE_STROKE.dash, opacity, name: `${name} Nm` };
 }
 
-/** The chart's series in drawing order: base power and torque, then both of every tuning run. */
-export function chartSeries(tuningRuns: readonly TuningRun[]): ChartSeries[] {
+/** What the chart shows of a tuning run: its name and colour. */
+export interface SeriesRun {
+  name: string;
+  color: string;
+}
+
+/**
+ * The chart's series in drawing order: base power and torque, then both of every
+ * tuning run, run i under the keys ending in i.
+ */
+export function chartSeries(tuningRuns: readonly SeriesRun[]): ChartSeries[] {
   const series = [power('oriPower', COLORS.basePower, 'Ori'), torque('oriTorque', COLORS.baseTorque, 'Ori', 1)];
   tuningRuns.forEach((run, i) => {
     series.push(

@@ -1,15 +1,10 @@
 import { memo, useLayoutEffect, useRef } from 'react';
-import type { ChartSeries } from './chartSeries';
+import type { Curve } from './chartLayout';
 import { ease } from './easing';
 import { steffenPath, type CurvePoint } from './steffenCurve';
 
-export interface SeriesTarget {
-  series: ChartSeries;
-  points: CurvePoint[];
-}
-
 interface SeriesLinesProps {
-  targets: SeriesTarget[];
+  targets: Curve[];
   /** Animate towards these targets (first appearance and grid changes); otherwise draw them at once. */
   animate: boolean;
   durationMs: number;

@@ -1,8 +1,8 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import type { KeyboardEvent, PointerEvent, RefObject } from 'react';
 import { flushSync } from 'react-dom';
-import type { GridRow } from '../../rundata/gridRow';
-import type { PlotArea } from './chartGeometry';
+import type { GridRow } from '../rundata/gridRow';
+import type { PlotArea } from './chartLayout';
 import {
   INITIAL_SELECTION,
   isChartKey,

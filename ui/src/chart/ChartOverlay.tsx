@@ -1,52 +1,41 @@
-import type { GridRow } from '../../rundata/gridRow';
-import { Y_AXIS_WIDTH, valueToY, type PlotArea } from './chartGeometry';
-import { seriesValue, type ChartSeries } from './chartSeries';
+import { Y_AXIS_WIDTH, type ChartLayout, type PlotArea } from './chartLayout';
 import { AXIS_TITLE_INSET, AXIS_TITLE_SIZE, COLORS, HOVER_DOT } from './chartStyle';
 
-export interface HoverMark {
-  row: GridRow;
-  x: number;
-}
-
 interface ChartOverlayProps {
-  width: number;
-  height: number;
-  plot: PlotArea;
-  series: ChartSeries[];
-  powerTicks: number[];
-  torqueTicks: number[];
-  /** The selected row and its position, while one is shown. */
-  hover: HoverMark | null;
+  layout: ChartLayout;
+  /** The selected row, while one is shown. */
+  hoverIndex: number | null;
 }
 
 /** What lies over the curves and axes: the hover line and dots, and the axis titles. */
-export function ChartOverlay({ width, height, plot, series, powerTicks, torqueTicks, hover }: ChartOverlayProps) {
+export function ChartOverlay({ layout, hoverIndex }: ChartOverlayProps) {
+  const { width, height, plot } = layout;
+  const x = hoverIndex === null ? 0 : layout.xs[hoverIndex];
   return (
     <svg className="chart-overlay" width={width} height={height} aria-hidden>
-      {hover && (
+      {hoverIndex !== null && (
         <g className="chart-hover">
           <line
             className="chart-hover__line"
-            x1={hover.x}
-            x2={hover.x}
+            x1={x}
+            x2={x}
             y1={plot.y0}
             y2={plot.y1}
             stroke={COLORS.hoverLine}
             strokeWidth={1}
           />
-          {series.map((s) => {
-            const value = seriesValue(hover.row, s);
-            if (value === undefined || !Number.isFinite(value)) return null;
-            const y = valueToY(value, s.axis === 'power' ? powerTicks : torqueTicks, plot);
+          {layout.curves.map(({ series, points }) => {
+            const y = points[hoverIndex].y;
+            if (y === null) return null;
             return (
               <circle
-                key={s.key}
+                key={series.key}
                 className="chart-hover__dot"
-                data-key={s.key}
-                cx={hover.x}
+                data-key={series.key}
+                cx={x}
                 cy={y}
                 r={HOVER_DOT.radius}
-                fill={s.color}
+                fill={series.color}
                 stroke={COLORS.hoverDotOutline}
                 strokeWidth={HOVER_DOT.outline}
               />

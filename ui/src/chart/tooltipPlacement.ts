@@ -1,4 +1,4 @@
-import type { PlotArea } from './chartGeometry';
+import type { PlotArea } from './chartLayout';
 
 const OFFSET = 10;
 
