@@ -38,8 +38,7 @@ bool on_private_origin(std::string_view uri) {
 ComPtr<ICoreWebView2WebResourceResponse> make_response(ICoreWebView2Environment* environment, int status,
                                                        std::span<const std::uint8_t> body, const std::string& headers) {
   // The stream keeps a copy of the bytes; WebView2 reads it after we return.
-  ComPtr<IStream> stream =
-      ComPtr<IStream>::adopt(SHCreateMemStream(body.data(), static_cast<UINT>(body.size())));
+  ComPtr<IStream> stream = ComPtr<IStream>::adopt(SHCreateMemStream(body.data(), static_cast<UINT>(body.size())));
   ComPtr<ICoreWebView2WebResourceResponse> response;
   if (!stream) {
     return response;

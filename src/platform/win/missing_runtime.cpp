@@ -10,8 +10,7 @@
 namespace torkvane::platform::win {
 namespace {
 
-HRESULT CALLBACK on_dialog_event(HWND dialog, UINT notification, WPARAM /*wparam*/, LPARAM lparam,
-                                 LONG_PTR /*data*/) {
+HRESULT CALLBACK on_dialog_event(HWND dialog, UINT notification, WPARAM /*wparam*/, LPARAM lparam, LONG_PTR /*data*/) {
   // Only our own link: the dialog hands back whatever address its text holds.
   if (notification == TDN_HYPERLINK_CLICKED &&
       std::wstring(reinterpret_cast<const wchar_t*>(lparam)) == kRuntimeDownloadPage) {
@@ -23,10 +22,11 @@ HRESULT CALLBACK on_dialog_event(HWND dialog, UINT notification, WPARAM /*wparam
 }  // namespace
 
 void show_missing_runtime_dialog() {
-  const std::wstring content = std::wstring(L"Could not find the WebView2 Runtime.\n\n") +
-                               L"Make sure it is installed or download it from <A HREF=\"" + kRuntimeDownloadPage +
-                               L"\">" + kRuntimeDownloadPage + L"</A>\n\n" +
-                               L"You may have it installed on another user account, but it is not available for this one.";
+  const std::wstring content =
+      std::wstring(L"Could not find the WebView2 Runtime.\n\n") +
+      L"Make sure it is installed or download it from <A HREF=\"" + kRuntimeDownloadPage + L"\">" +
+      kRuntimeDownloadPage + L"</A>\n\n" +
+      L"You may have it installed on another user account, but it is not available for this one.";
   TASKDIALOGCONFIG config{};
   config.cbSize = sizeof(config);
   config.dwFlags = TDF_ENABLE_HYPERLINKS | TDF_ALLOW_DIALOG_CANCELLATION;

@@ -271,8 +271,8 @@ class WinShell final : public Shell {
           done(result);
           return S_OK;
         });
-    const HRESULT started = CreateCoreWebView2EnvironmentWithOptions(
-        nullptr, folder.empty() ? nullptr : folder.c_str(), nullptr, handler.get());
+    const HRESULT started = CreateCoreWebView2EnvironmentWithOptions(nullptr, folder.empty() ? nullptr : folder.c_str(),
+                                                                     nullptr, handler.get());
     if (FAILED(started)) {
       done(started);
     }
@@ -381,9 +381,9 @@ class WinShell final : public Shell {
                                    .query<ICoreWebView2NavigationStartingEventArgs3>()) {
                 COREWEBVIEW2_NAVIGATION_KIND said = COREWEBVIEW2_NAVIGATION_KIND_NEW_DOCUMENT;
                 if (SUCCEEDED(typed->get_NavigationKind(&said))) {
-                  kind = said == COREWEBVIEW2_NAVIGATION_KIND_RELOAD           ? NavigationKind::reload
+                  kind = said == COREWEBVIEW2_NAVIGATION_KIND_RELOAD            ? NavigationKind::reload
                          : said == COREWEBVIEW2_NAVIGATION_KIND_BACK_OR_FORWARD ? NavigationKind::back_forward
-                                                                               : NavigationKind::other;
+                                                                                : NavigationKind::other;
                 }
               }
               const std::string to = narrow(target.get());
@@ -409,12 +409,12 @@ class WinShell final : public Shell {
   static void refuse_new_windows(ICoreWebView2* view) {
     EventRegistrationToken token{};
     view->add_NewWindowRequested(
-        make_handler<ICoreWebView2NewWindowRequestedEventHandler>(
-            [](ICoreWebView2* /*sender*/, ICoreWebView2NewWindowRequestedEventArgs* args) -> HRESULT {
-              args->put_Handled(TRUE);
-              return S_OK;
-            })
-            .get(),
+        make_handler<ICoreWebView2NewWindowRequestedEventHandler>([](ICoreWebView2* /*sender*/,
+                                                                     ICoreWebView2NewWindowRequestedEventArgs* args)
+                                                                      -> HRESULT {
+          args->put_Handled(TRUE);
+          return S_OK;
+        }).get(),
         &token);
   }
 
@@ -449,24 +449,24 @@ class WinShell final : public Shell {
             .get(),
         &token);
     window.view->add_ProcessFailed(
-        make_handler<ICoreWebView2ProcessFailedEventHandler>(
-            [this, id](ICoreWebView2* /*sender*/, ICoreWebView2ProcessFailedEventArgs* args) -> HRESULT {
-              Window* target = find(id);
-              COREWEBVIEW2_PROCESS_FAILED_KIND kind = COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE;
-              if (target == nullptr || FAILED(args->get_ProcessFailedKind(&kind))) {
-                return S_OK;
-              }
-              // A hung page may still come back, and the other kinds WebView2
-              // recovers by itself: only a lost page or browser is ours to handle.
-              if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {
-                target->browser_lost = true;
-                act(*target, lifecycle_.web_process_ended(id, "the web view's browser process ended"));
-              } else if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED) {
-                act(*target, lifecycle_.web_process_ended(id, "the web view's process ended"));
-              }
-              return S_OK;
-            })
-            .get(),
+        make_handler<ICoreWebView2ProcessFailedEventHandler>([this, id](
+                                                                 ICoreWebView2* /*sender*/,
+                                                                 ICoreWebView2ProcessFailedEventArgs* args) -> HRESULT {
+          Window* target = find(id);
+          COREWEBVIEW2_PROCESS_FAILED_KIND kind = COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE;
+          if (target == nullptr || FAILED(args->get_ProcessFailedKind(&kind))) {
+            return S_OK;
+          }
+          // A hung page may still come back, and the other kinds WebView2
+          // recovers by itself: only a lost page or browser is ours to handle.
+          if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {
+            target->browser_lost = true;
+            act(*target, lifecycle_.web_process_ended(id, "the web view's browser process ended"));
+          } else if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED) {
+            act(*target, lifecycle_.web_process_ended(id, "the web view's process ended"));
+          }
+          return S_OK;
+        }).get(),
         &token);
   }
 

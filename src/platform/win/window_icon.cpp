@@ -35,8 +35,8 @@ Result<IconHandle> make_icon(const Icon& icon) {
   header.bV5AlphaMask = 0xFF000000;
 
   void* bits = nullptr;
-  const BitmapHandle color(CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS,
-                                            &bits, nullptr, 0));
+  const BitmapHandle color(
+      CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!color || bits == nullptr) {
     return Error{"failed to create the window icon's bitmap"};
   }
