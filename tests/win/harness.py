@@ -14,6 +14,7 @@ import struct
 import subprocess
 import sys
 import time
+import unittest
 import zlib
 from pathlib import Path
 
@@ -77,6 +78,26 @@ class Session:
     def program(self, name, scenario='', loader='standin'):
         self.runs += 1
         return Program(self, self.dir / 'runs' / f'{self.runs:02d}-{name}', scenario, loader)
+
+
+class RunningProgram(unittest.TestCase):
+    """A suite that shares one program, started once its start document has loaded, and
+    closes it at the end as a user would."""
+    run_name = ''
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = Session.from_environment()
+        cls.program = cls.session.program(cls.run_name)
+        cls.program.wait_loaded()
+
+    @classmethod
+    def tearDownClass(cls):
+        try:
+            cls.program.close()
+            cls.program.wait_exit()
+        finally:
+            cls.program.kill()
 
 
 class Program:

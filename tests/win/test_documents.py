@@ -6,7 +6,7 @@ import unittest
 import urllib.parse
 from pathlib import Path
 
-from harness import ORIGIN, Session
+from harness import ORIGIN, RunningProgram
 
 
 def linux_answer(session, url):
@@ -19,20 +19,8 @@ def linux_answer(session, url):
         return fields, body_file.read_bytes()
 
 
-class Documents(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.session = Session.from_environment()
-        cls.program = cls.session.program('documents')
-        cls.program.wait_loaded()
-
-    @classmethod
-    def tearDownClass(cls):
-        try:
-            cls.program.close()
-            cls.program.wait_exit()
-        finally:
-            cls.program.kill()
+class Documents(RunningProgram):
+    run_name = 'documents'
 
     def request(self, url):
         mark = self.program.mark()

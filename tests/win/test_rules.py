@@ -2,23 +2,11 @@
 replace the workspace's document, and what its context menus keep."""
 import unittest
 
-from harness import ORIGIN, START_DOCUMENT, Session
+from harness import ORIGIN, START_DOCUMENT, RunningProgram
 
 
-class Rules(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.session = Session.from_environment()
-        cls.program = cls.session.program('rules')
-        cls.program.wait_loaded()
-
-    @classmethod
-    def tearDownClass(cls):
-        try:
-            cls.program.close()
-            cls.program.wait_exit()
-        finally:
-            cls.program.kill()
+class Rules(RunningProgram):
+    run_name = 'rules'
 
     def navigation(self, command):
         mark = self.program.mark()

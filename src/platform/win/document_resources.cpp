@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/navigation.hpp"
 #include "platform/shell.hpp"
 #include "platform/win/handler.hpp"
 #include "platform/win/wide.hpp"
@@ -24,15 +25,6 @@ const wchar_t* reason_phrase(int status) {
     default:
       return L"Internal Server Error";
   }
-}
-
-bool on_private_origin(std::string_view uri) {
-  if (!uri.starts_with(kPrivateOrigin)) {
-    return false;
-  }
-  // "http://torkvane.localhost.example/" shares the prefix but is another host.
-  const std::string_view rest = uri.substr(kPrivateOrigin.size());
-  return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
 }
 
 ComPtr<ICoreWebView2WebResourceResponse> make_response(ICoreWebView2Environment* environment, int status,
@@ -67,7 +59,8 @@ void serve_documents(ICoreWebView2* view, ICoreWebView2Environment* environment,
               return S_OK;  // the page's own in-memory files
             }
             ComPtr<ICoreWebView2WebResourceResponse> response;
-            if (on_private_origin(uri)) {
+            // On the private origin, the one check the navigation rules make too (blob: returned above).
+            if (navigation_allowed(uri, kPrivateOrigin)) {
               const store::Response answer = store::answer_request(documents, kPrivateOrigin, uri);
               std::string headers;
               const auto add = [&headers](std::string_view name, std::string_view value) {
