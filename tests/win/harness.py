@@ -75,6 +75,11 @@ class Session:
             self.xdotool('key', key)
             time.sleep(0.2)
 
+    def set_log_pixels(self, dpi):
+        """The display scale of the prefix, as Windows' display settings set it (96 is 100 %)."""
+        self.run('wine', 'reg', 'add', r'HKCU\Control Panel\Desktop', '/v', 'LogPixels', '/t', 'REG_DWORD',
+                 '/d', str(dpi), '/f', check=True)
+
     def program(self, name, scenario='', loader='standin'):
         self.runs += 1
         return Program(self, self.dir / 'runs' / f'{self.runs:02d}-{name}', scenario, loader)
@@ -101,7 +106,8 @@ class RunningProgram(unittest.TestCase):
 
 
 class Program:
-    """One start of torkvane.exe; the stand-in's folder is the run's own."""
+    """One start of torkvane.exe; the stand-in's folder is the run's own. `loader` picks the folder it
+    starts from: 'standin', 'real' (the SDK's loader) or 'alone' (the exe without a loader)."""
 
     def __init__(self, session, folder, scenario, loader):
         self.session = session
@@ -294,11 +300,12 @@ def start(args):
 
     paths = {'exe': args.exe, 'standin': args.standin, 'loader': args.loader, 'probe': args.probe,
              'store_answer': args.store_answer, 'dist': args.dist, 'icon': args.icon}
-    for loader, dll in (('standin', args.standin), ('real', args.loader)):
+    for loader, dll in (('standin', args.standin), ('real', args.loader), ('alone', None)):
         app = folder / ('app-' + loader)
         app.mkdir()
         shutil.copy2(args.exe, app / 'torkvane.exe')
-        shutil.copy2(dll, app / 'WebView2Loader.dll')
+        if dll:
+            shutil.copy2(dll, app / 'WebView2Loader.dll')
     (folder / 'session.json').write_text(json.dumps({'env': env, 'paths': paths}, indent=1))
 
 
