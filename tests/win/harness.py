@@ -80,9 +80,9 @@ class Session:
         self.run('wine', 'reg', 'add', r'HKCU\Control Panel\Desktop', '/v', 'LogPixels', '/t', 'REG_DWORD',
                  '/d', str(dpi), '/f', check=True)
 
-    def program(self, name, scenario='', loader='standin'):
+    def program(self, name, scenario='', loader='standin', env=None):
         self.runs += 1
-        return Program(self, self.dir / 'runs' / f'{self.runs:02d}-{name}', scenario, loader)
+        return Program(self, self.dir / 'runs' / f'{self.runs:02d}-{name}', scenario, loader, env)
 
 
 class RunningProgram(unittest.TestCase):
@@ -109,7 +109,7 @@ class Program:
     """One start of torkvane.exe; the stand-in's folder is the run's own. `loader` picks the folder it
     starts from: 'standin', 'real' (the SDK's loader) or 'alone' (the exe without a loader)."""
 
-    def __init__(self, session, folder, scenario, loader):
+    def __init__(self, session, folder, scenario, loader, extra_env=None):
         self.session = session
         self.dir = Path(folder)
         shutil.rmtree(self.dir, ignore_errors=True)
@@ -118,6 +118,7 @@ class Program:
         (self.dir / 'commands.txt').write_text('')
         env = dict(session.env)
         env['TORKVANE_STANDIN'] = wine_path(self.dir)
+        env.update(extra_env or {})
         app = session.dir / ('app-' + loader)
         self.stdout = open(self.dir / 'stdout.txt', 'wb')
         self.stderr = open(self.dir / 'stderr.txt', 'wb')
@@ -263,7 +264,8 @@ def start(args):
 
     # Xvfb picks a free display itself and writes its number to the pipe.
     read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(write_end), '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'],
+    # Large enough for the window at 150 %: 1800 × 1200 and its frame.
+    xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(write_end), '-screen', '0', '2560x1600x24', '-nolisten', 'tcp'],
                             pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                             start_new_session=True)
     os.close(write_end)

@@ -1046,14 +1046,15 @@ STDAPI CreateCoreWebView2EnvironmentWithOptions(PCWSTR browser_folder, PCWSTR us
                                                 ICoreWebView2EnvironmentOptions* options,
                                                 ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
   PWSTR app_id = nullptr;
-  const std::string app_id_text =
-      SUCCEEDED(GetCurrentProcessExplicitAppUserModelID(&app_id)) ? standin::utf8(app_id) : std::string();
+  const HRESULT app_id_result = GetCurrentProcessExplicitAppUserModelID(&app_id);
+  const std::string app_id_text = SUCCEEDED(app_id_result) ? standin::utf8(app_id) : std::string();
   CoTaskMemFree(app_id);
   Line("create_environment")
       .add("browser_folder", browser_folder)
       .add("user_data", user_data_folder)
       .add("options", options != nullptr ? "set" : "null")
       .add("app_id", app_id_text)
+      .add("app_id_hr", static_cast<std::int64_t>(static_cast<std::uint32_t>(app_id_result)))
       .inside()
       .write();
   if (handler == nullptr) {
