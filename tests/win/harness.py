@@ -80,9 +80,9 @@ class Session:
         self.run('wine', 'reg', 'add', r'HKCU\Control Panel\Desktop', '/v', 'LogPixels', '/t', 'REG_DWORD',
                  '/d', str(dpi), '/f', check=True)
 
-    def program(self, name, scenario='', loader='standin', env=None):
+    def program(self, name, scenario='', loader='standin', env=None, cwd=None):
         self.runs += 1
-        return Program(self, self.dir / 'runs' / f'{self.runs:02d}-{name}', scenario, loader, env)
+        return Program(self, self.dir / 'runs' / f'{self.runs:02d}-{name}', scenario, loader, env, cwd)
 
 
 class RunningProgram(unittest.TestCase):
@@ -109,7 +109,7 @@ class Program:
     """One start of torkvane.exe; the stand-in's folder is the run's own. `loader` picks the folder it
     starts from: 'standin', 'real' (the SDK's loader) or 'alone' (the exe without a loader)."""
 
-    def __init__(self, session, folder, scenario, loader, extra_env=None):
+    def __init__(self, session, folder, scenario, loader, extra_env=None, cwd=None):
         self.session = session
         self.dir = Path(folder)
         shutil.rmtree(self.dir, ignore_errors=True)
@@ -122,7 +122,7 @@ class Program:
         app = session.dir / ('app-' + loader)
         self.stdout = open(self.dir / 'stdout.txt', 'wb')
         self.stderr = open(self.dir / 'stderr.txt', 'wb')
-        self.process = subprocess.Popen(['wine', str(app / 'torkvane.exe')], cwd=app, env=env,
+        self.process = subprocess.Popen(['wine', str(app / 'torkvane.exe')], cwd=cwd or app, env=env,
                                         stdin=subprocess.DEVNULL, stdout=self.stdout, stderr=self.stderr)
         self.status = None
 

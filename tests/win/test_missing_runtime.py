@@ -41,6 +41,32 @@ class MissingRuntime(unittest.TestCase):
         self.assertEqual(opened.read_text().split(), [DOWNLOAD_PAGE])
 
 
+class MissingLoader(unittest.TestCase):
+    def test_the_exe_alone_explains_the_missing_loader_and_ends_with_101(self):
+        # As a user gets it who starts torkvane.exe straight out of the zip. A loader in the current
+        # folder is not taken either: only the one beside the program counts.
+        session = Session.from_environment()
+        program = session.program('alone', loader='alone', cwd=session.dir / 'app-standin')
+        try:
+            dialog = wait_until(lambda: [w for w in session.windows() if w['title'] == 'Error'], 60,
+                                'the missing-loader dialog')[0]
+            self.assertEqual(dialog['class'], '#32770')
+            texts = [c['text'] for c in dialog['children'] if c['visible'] and c['text']]
+            self.assertIn('Could not load WebView2Loader.dll.\n\n'
+                          'The file belongs in the same folder as torkvane.exe. Unpack the whole download into one '
+                          'folder and start the program from there, or reinstall Torkvane.',
+                          [t.replace('\r\n', '\n') for t in texts])
+            buttons = [c['text'] for c in dialog['children'] if c['class'] == 'Button' and c['visible']]
+            self.assertEqual(buttons, ['OK'])
+            session.press(dialog['x11'], 'Return')
+            self.assertEqual(program.wait_exit(), 101)
+        finally:
+            program.kill()
+        report = program.stderr_text()
+        self.assertIn('running the application failed', report)
+        self.assertIn('WebView2Loader.dll', report)
+
+
 class MissingRuntimeAsTheHostSeesIt(unittest.TestCase):
     def test_no_version_or_an_environment_failing_for_want_of_a_runtime(self):
         session = Session.from_environment()

@@ -121,7 +121,7 @@ class Event {
       const InCallback inside;
       const HRESULT result = entry.second->Invoke(sender, args);
       if (FAILED(result)) {
-        Line("handler_failed").add("event", name_).hr(result).write();
+        Line("handler_failed").add("of", name_).hr(result).write();
       }
     }
   }
