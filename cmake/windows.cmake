@@ -109,12 +109,12 @@ target_include_directories(torkvane PRIVATE src "${GENERATED_DIR}")
 target_include_directories(torkvane SYSTEM PRIVATE "${shim_dir}" "${TORKVANE_WEBVIEW2_DIR}/build/native/include")
 target_compile_definitions(torkvane PRIVATE
   UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00 TORKVANE_VERSION="${PROJECT_VERSION}")
-# The C++ and GCC runtimes linked in: the exe imports only Windows' own libraries and the loader,
-# which GNU ld links to straight from the DLL.
+# The C++ and GCC runtimes linked in: the exe imports only Windows' own libraries. WebView2Loader.dll
+# is loaded at run time by its full path beside the exe, never through the search order.
 target_link_options(torkvane PRIVATE -static -static-libgcc -static-libstdc++
                     # Users get no symbols: the Debug and RelWithDebInfo builds keep them.
                     $<$<CONFIG:Release,MinSizeRel>:-s>)
-target_link_libraries(torkvane PRIVATE brotlidec "${webview2_loader}"
+target_link_libraries(torkvane PRIVATE brotlidec
                       ole32 oleaut32 shell32 shlwapi comctl32 user32 gdi32 uuid)
 add_custom_command(TARGET torkvane POST_BUILD
   COMMAND "${CMAKE_COMMAND}" -E copy_if_different "${webview2_loader}" "$<TARGET_FILE_DIR:torkvane>/"

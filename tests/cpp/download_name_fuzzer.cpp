@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/download_name.hpp"
+#include "platform/gtk/download_name.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/download_name.hpp"
+#include "platform/gtk/download_name.hpp"
 
 namespace torkvane::platform {
 namespace {

@@ -36,7 +36,6 @@ SYSTEM_DLLS = {
     "rpcrt4.dll", "shcore.dll", "shell32.dll", "shlwapi.dll", "user32.dll", "uxtheme.dll",
     "version.dll", "ws2_32.dll",
 }
-LOADER = "webview2loader.dll"
 LOADER_CALLS = {b"CreateCoreWebView2EnvironmentWithOptions", b"GetAvailableCoreWebView2BrowserVersionString"}
 ZIP_CONTENT = {  # name in the zip -> where its bytes come from
     "torkvane.exe": lambda: ARGS.exe,
@@ -153,18 +152,20 @@ class ProgramFile(unittest.TestCase):
             "language": "*",
         })
 
-    def test_imports_only_system_libraries_and_the_loader(self):
+    def test_imports_only_system_libraries(self):
         imports = {e.dll.decode().lower(): e.imports for e in self.pe.DIRECTORY_ENTRY_IMPORT}
-        self.assertEqual(set(imports) - SYSTEM_DLLS - {LOADER}, set())
+        self.assertEqual(set(imports) - SYSTEM_DLLS, set())
         self.assertFalse(hasattr(self.pe, "DIRECTORY_ENTRY_DELAY_IMPORT"))
-        # Each call from the loader by name, and each one the SDK's loader exports.
+        # The loader is loaded at run time by its full path, so Windows never looks for it by search
+        # order; its calls are taken by name, and the SDK's loader exports each one.
         loader = pefile.PE(str(ARGS.webview2 / "build/native/x64/WebView2Loader.dll"))
         self.assertEqual(loader.FILE_HEADER.Machine, pefile.MACHINE_TYPE["IMAGE_FILE_MACHINE_AMD64"])
         exported = {s.name for s in loader.DIRECTORY_ENTRY_EXPORT.symbols}
-        called = [i.name for i in imports.get(LOADER, [])]
-        self.assertNotIn(None, called)
-        self.assertEqual(set(called), LOADER_CALLS)
-        self.assertLessEqual(set(called), exported)
+        self.assertLessEqual(LOADER_CALLS, exported)
+        data = ARGS.exe.read_bytes()
+        for call in LOADER_CALLS:
+            self.assertIn(call + b"\0", data)
+        self.assertIn("WebView2Loader.dll".encode("utf-16-le"), data)
 
 
 class Download(unittest.TestCase):

@@ -75,9 +75,14 @@ class Session:
             self.xdotool('key', key)
             time.sleep(0.2)
 
-    def program(self, name, scenario='', loader='standin'):
+    def set_log_pixels(self, dpi):
+        """The display scale of the prefix, as Windows' display settings set it (96 is 100 %)."""
+        self.run('wine', 'reg', 'add', r'HKCU\Control Panel\Desktop', '/v', 'LogPixels', '/t', 'REG_DWORD',
+                 '/d', str(dpi), '/f', check=True)
+
+    def program(self, name, scenario='', loader='standin', env=None, cwd=None):
         self.runs += 1
-        return Program(self, self.dir / 'runs' / f'{self.runs:02d}-{name}', scenario, loader)
+        return Program(self, self.dir / 'runs' / f'{self.runs:02d}-{name}', scenario, loader, env, cwd)
 
 
 class RunningProgram(unittest.TestCase):
@@ -101,9 +106,10 @@ class RunningProgram(unittest.TestCase):
 
 
 class Program:
-    """One start of torkvane.exe; the stand-in's folder is the run's own."""
+    """One start of torkvane.exe; the stand-in's folder is the run's own. `loader` picks the folder it
+    starts from: 'standin', 'real' (the SDK's loader) or 'alone' (the exe without a loader)."""
 
-    def __init__(self, session, folder, scenario, loader):
+    def __init__(self, session, folder, scenario, loader, extra_env=None, cwd=None):
         self.session = session
         self.dir = Path(folder)
         shutil.rmtree(self.dir, ignore_errors=True)
@@ -112,10 +118,11 @@ class Program:
         (self.dir / 'commands.txt').write_text('')
         env = dict(session.env)
         env['TORKVANE_STANDIN'] = wine_path(self.dir)
+        env.update(extra_env or {})
         app = session.dir / ('app-' + loader)
         self.stdout = open(self.dir / 'stdout.txt', 'wb')
         self.stderr = open(self.dir / 'stderr.txt', 'wb')
-        self.process = subprocess.Popen(['wine', str(app / 'torkvane.exe')], cwd=app, env=env,
+        self.process = subprocess.Popen(['wine', str(app / 'torkvane.exe')], cwd=cwd or app, env=env,
                                         stdin=subprocess.DEVNULL, stdout=self.stdout, stderr=self.stderr)
         self.status = None
 
@@ -257,7 +264,8 @@ def start(args):
 
     # Xvfb picks a free display itself and writes its number to the pipe.
     read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(write_end), '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'],
+    # Large enough for the window at 150 %: 1800 × 1200 and its frame.
+    xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(write_end), '-screen', '0', '2560x1600x24', '-nolisten', 'tcp'],
                             pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                             start_new_session=True)
     os.close(write_end)
@@ -294,11 +302,12 @@ def start(args):
 
     paths = {'exe': args.exe, 'standin': args.standin, 'loader': args.loader, 'probe': args.probe,
              'store_answer': args.store_answer, 'dist': args.dist, 'icon': args.icon}
-    for loader, dll in (('standin', args.standin), ('real', args.loader)):
+    for loader, dll in (('standin', args.standin), ('real', args.loader), ('alone', None)):
         app = folder / ('app-' + loader)
         app.mkdir()
         shutil.copy2(args.exe, app / 'torkvane.exe')
-        shutil.copy2(dll, app / 'WebView2Loader.dll')
+        if dll:
+            shutil.copy2(dll, app / 'WebView2Loader.dll')
     (folder / 'session.json').write_text(json.dumps({'env': env, 'paths': paths}, indent=1))
 
 

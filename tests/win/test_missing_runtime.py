@@ -1,6 +1,7 @@
 """Without a WebView2 runtime (the real loader from the SDK beside the exe, in a prefix without
 one): the error dialog, read back from its controls, its link opened by a real key press, and the
 end of the start with 101."""
+import shutil
 import unittest
 
 from harness import Session, wait_until
@@ -39,6 +40,40 @@ class MissingRuntime(unittest.TestCase):
             program.kill()
         self.assertIn('running the application failed', program.stderr_text())
         self.assertEqual(opened.read_text().split(), [DOWNLOAD_PAGE])
+
+
+class MissingLoader(unittest.TestCase):
+    def test_a_missing_or_unusable_loader_is_explained_and_ends_with_101(self):
+        # As a user gets it who starts torkvane.exe straight out of the zip, or beside a damaged
+        # loader. A loader in the current folder is not taken: only the one beside the program counts.
+        session = Session.from_environment()
+        broken = session.dir / 'app-broken'
+        broken.mkdir(exist_ok=True)
+        shutil.copy2(session.dir / 'app-alone' / 'torkvane.exe', broken / 'torkvane.exe')
+        (broken / 'WebView2Loader.dll').write_bytes(b'MZ but no library')
+        for loader in ('alone', 'broken'):
+            with self.subTest(loader):
+                program = session.program('loader-' + loader, loader=loader, cwd=session.dir / 'app-standin')
+                try:
+                    dialog = wait_until(lambda: [w for w in session.windows() if w['title'] == 'Error'], 60,
+                                        'the missing-loader dialog')[0]
+                    self.assertEqual(dialog['class'], '#32770')
+                    texts = [c['text'].replace('\r\n', '\n') for c in dialog['children']
+                             if c['visible'] and c['text']]
+                    self.assertIn('Could not load WebView2Loader.dll.\n\n'
+                                  'The file belongs in the same folder as torkvane.exe. Unpack the whole download '
+                                  'into one folder and start the program from there, or reinstall Torkvane.', texts)
+                    buttons = [c['text'] for c in dialog['children'] if c['class'] == 'Button' and c['visible']]
+                    self.assertEqual(buttons, ['OK'])
+                    session.press(dialog['x11'], 'Return')
+                    self.assertEqual(program.wait_exit(), 101)
+                finally:
+                    program.kill()
+                report = program.stderr_text()
+                self.assertIn('running the application failed', report)
+                self.assertIn('WebView2Loader.dll', report)
+                # The stand-in in the current folder was never loaded.
+                self.assertEqual(program.log(), [])
 
 
 class MissingRuntimeAsTheHostSeesIt(unittest.TestCase):

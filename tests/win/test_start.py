@@ -24,6 +24,23 @@ class FailedStart(unittest.TestCase):
                 self.assertEqual(program.events('navigate'), [])
 
 
+class AppUserModelId(unittest.TestCase):
+    def test_the_process_carries_the_application_identifier(self):
+        # The taskbar groups the windows (and finds the Start menu shortcut) by it. Where the system
+        # keeps it, the stand-in reads it back; wine 8 keeps nothing and only traces the call.
+        session = Session.from_environment()
+        program = session.program('app-id', env={'WINEDEBUG': 'fixme+shell32'})
+        try:
+            program.wait_loaded()
+        finally:
+            program.kill()
+        created = program.events('create_environment')[0]
+        if int(created['app_id_hr']) < 0x80000000:
+            self.assertEqual(created['app_id'], 'com.torkvane.app')
+        else:
+            self.assertIn('SetCurrentProcessExplicitAppUserModelID L"com.torkvane.app"', program.stderr_text())
+
+
 class GoodStart(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -51,6 +68,26 @@ class GoodStart(unittest.TestCase):
         self.assertEqual(self.program.events('navigate')[0]['uri'], START_DOCUMENT)
         # No download handler of our own: WebView2's standard one stays.
         self.assertFalse([e for e in self.program.log() if 'Download' in e.get('event', '') + e.get('method', '')])
+
+    def test_the_settings_a_host_makes(self):
+        settings = {e['name']: e['value'] for e in self.program.events('setting')}
+        self.assertEqual(settings, {'AreDevToolsEnabled': '0', 'IsStatusBarEnabled': '0', 'AllowExternalDrop': '0'})
+        # Every request of every source goes through the document server.
+        filters = self.program.events('add_filter')
+        self.assertEqual([(f['call'], f['uri'], f['context'], f['sources']) for f in filters],
+                         [('AddWebResourceRequestedFilterWithRequestSourceKinds', '*', '0', 'all')])
+        # The view was set up before it was sent anywhere, and from the message loop.
+        log = self.program.log()
+        first_navigate = next(i for i, e in enumerate(log) if e['event'] == 'navigate')
+        self.assertFalse([e for e in log[first_navigate:] if e['event'] in ('setting', 'add_filter', 'add_handler')])
+        self.assertEqual([e for e in log if e['event'] in ('navigate', 'create_environment', 'create_controller')
+                          and e['inside'] != '0'], [])
+
+    def test_moving_the_window_tells_the_view(self):
+        window = self.program.main_window()
+        mark = self.program.mark()
+        self.session.xdotool('windowmove', '--sync', str(window['x11']), '137', '91')
+        self.program.wait_event('parent_moved', mark)
 
     def test_the_window_icon_is_the_configured_picture(self):
         window = self.program.main_window()
@@ -93,7 +130,9 @@ class GoodStart(unittest.TestCase):
     def test_zz_closing_the_window_ends_the_program_with_0(self):
         self.program.close()
         self.assertEqual(self.program.wait_exit(), 0)
-        self.assertTrue(self.program.events('close'), 'the controller was not closed')
+        closed = self.program.events('close')
+        self.assertTrue(closed, 'the controller was not closed')
+        self.assertEqual({e['inside'] for e in closed}, {'0'})
 
 
 if __name__ == '__main__':

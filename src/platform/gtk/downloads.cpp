@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/download_name.hpp"
+#include "platform/gtk/download_name.hpp"
 #include "platform/gtk/download_notice.hpp"
 #include "platform/gtk/file_descriptor.hpp"
 #include "platform/gtk/gobject_ptr.hpp"

@@ -32,42 +32,44 @@ MenuEntry entry_of(ICoreWebView2ContextMenuItem* item) {
 
 }  // namespace
 
-void keep_context_menu_to_editing(ICoreWebView2* view) {
+HRESULT keep_context_menu_to_editing(ICoreWebView2* view, const HandlerFailure& failed) {
   const ComPtr<ICoreWebView2_11> menus = ComPtr<ICoreWebView2>::ref(view).query<ICoreWebView2_11>();
   if (!menus) {
-    return;  // a runtime older than context menu events keeps its default menu
+    return S_OK;
   }
   EventRegistrationToken token{};
-  menus->add_ContextMenuRequested(
-      make_handler<ICoreWebView2ContextMenuRequestedEventHandler>([](ICoreWebView2* /*sender*/,
-                                                                     ICoreWebView2ContextMenuRequestedEventArgs* args)
-                                                                      -> HRESULT {
-        ComPtr<ICoreWebView2ContextMenuItemCollection> items;
-        UINT32 count = 0;
-        if (FAILED(args->get_MenuItems(items.put())) || FAILED(items->get_Count(&count))) {
-          return S_OK;
-        }
-        std::vector<MenuEntry> entries;
-        for (UINT32 i = 0; i < count; ++i) {
-          ComPtr<ICoreWebView2ContextMenuItem> item;
-          entries.push_back(SUCCEEDED(items->GetValueAtIndex(i, item.put())) ? entry_of(item.get()) : MenuEntry::other);
-        }
-        const std::vector<bool> kept = kept_menu_entries(entries);
-        // From the end, so the indices still to come stay valid.
-        for (UINT32 i = count; i-- > 0;) {
-          if (!kept[i]) {
-            items->RemoveValueAtIndex(i);
-          }
-        }
-        bool any = false;
-        for (const bool k : kept) {
-          any = any || k;
-        }
-        if (!any) {
-          args->put_Handled(TRUE);  // no menu at all
-        }
-        return S_OK;
-      }).get(),
+  return menus->add_ContextMenuRequested(
+      make_handler<ICoreWebView2ContextMenuRequestedEventHandler>(
+          [](ICoreWebView2* /*sender*/, ICoreWebView2ContextMenuRequestedEventArgs* args) -> HRESULT {
+            ComPtr<ICoreWebView2ContextMenuItemCollection> items;
+            UINT32 count = 0;
+            if (FAILED(args->get_MenuItems(items.put())) || FAILED(items->get_Count(&count))) {
+              return S_OK;
+            }
+            std::vector<MenuEntry> entries;
+            for (UINT32 i = 0; i < count; ++i) {
+              ComPtr<ICoreWebView2ContextMenuItem> item;
+              entries.push_back(SUCCEEDED(items->GetValueAtIndex(i, item.put())) ? entry_of(item.get())
+                                                                                 : MenuEntry::other);
+            }
+            const std::vector<bool> kept = kept_menu_entries(entries);
+            // From the end, so the indices still to come stay valid.
+            for (UINT32 i = count; i-- > 0;) {
+              if (!kept[i]) {
+                items->RemoveValueAtIndex(i);
+              }
+            }
+            bool any = false;
+            for (const bool k : kept) {
+              any = any || k;
+            }
+            if (!any) {
+              args->put_Handled(TRUE);  // no menu at all
+            }
+            return S_OK;
+          },
+          failed)
+          .get(),
       &token);
 }
 

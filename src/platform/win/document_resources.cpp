@@ -2,6 +2,7 @@
 
 #include <shlwapi.h>
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -32,53 +33,76 @@ ComPtr<ICoreWebView2WebResourceResponse> make_response(ICoreWebView2Environment*
   // The stream keeps a copy of the bytes; WebView2 reads it after we return.
   ComPtr<IStream> stream = ComPtr<IStream>::adopt(SHCreateMemStream(body.data(), static_cast<UINT>(body.size())));
   ComPtr<ICoreWebView2WebResourceResponse> response;
-  if (!stream) {
-    return response;
+  if (!stream || FAILED(environment->CreateWebResourceResponse(stream.get(), status, reason_phrase(status),
+                                                               widen(headers).c_str(), response.put()))) {
+    response.reset();
   }
-  environment->CreateWebResourceResponse(stream.get(), status, reason_phrase(status), widen(headers).c_str(),
-                                         response.put());
   return response;
+}
+
+// The answer for `uri`: a document of the store, or an empty 403.
+ComPtr<ICoreWebView2WebResourceResponse> answer(ICoreWebView2Environment* environment, const store::Table& documents,
+                                                const std::string& uri) {
+  // On the private origin, the one check the navigation rules make too (blob: is left out before).
+  if (navigation_allowed(uri, kPrivateOrigin)) {
+    const store::Response found = store::answer_request(documents, kPrivateOrigin, uri);
+    std::string headers;
+    const auto add = [&headers](std::string_view name, std::string_view value) {
+      if (!value.empty()) {
+        // WebView2 takes the header lines separated by "\n" alone.
+        headers += std::string(headers.empty() ? "" : "\n") + std::string(name) + ": " + std::string(value);
+      }
+    };
+    add("Content-Type", found.content_type);
+    add("Access-Control-Allow-Origin", found.allow_origin);
+    if (auto response = make_response(environment, found.status, found.body, headers)) {
+      return response;
+    }
+  }
+  return make_response(environment, 403, {}, "");
 }
 
 }  // namespace
 
-void serve_documents(ICoreWebView2* view, ICoreWebView2Environment* environment, const store::Table& documents) {
-  view->AddWebResourceRequestedFilter(L"*", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+HRESULT serve_documents(ICoreWebView2* view, ICoreWebView2Environment* environment, const store::Table& documents,
+                        const HandlerFailure& failed) {
+  // Every source: the plain filter sees only the main frame and same-origin frames.
+  HRESULT result = E_NOINTERFACE;
+  if (const auto all_sources = ComPtr<ICoreWebView2>::ref(view).query<ICoreWebView2_22>()) {
+    result = all_sources->AddWebResourceRequestedFilterWithRequestSourceKinds(
+        L"*", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL);
+  } else {
+    result = view->AddWebResourceRequestedFilter(L"*", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+  }
+  if (FAILED(result)) {
+    return result;
+  }
   EventRegistrationToken token{};
-  view->add_WebResourceRequested(
+  return view->add_WebResourceRequested(
       make_handler<ICoreWebView2WebResourceRequestedEventHandler>(
           [env = ComPtr<ICoreWebView2Environment>::ref(environment), &documents](
               ICoreWebView2* /*sender*/, ICoreWebView2WebResourceRequestedEventArgs* args) -> HRESULT {
             ComPtr<ICoreWebView2WebResourceRequest> request;
             CoTaskString address;
-            if (FAILED(args->get_Request(request.put())) || FAILED(request->get_Uri(address.put()))) {
-              return S_OK;
+            std::string uri;
+            if (SUCCEEDED(args->get_Request(request.put())) && request && SUCCEEDED(request->get_Uri(address.put()))) {
+              try {
+                uri = narrow(address.get());
+              } catch (const std::range_error&) {
+                uri.clear();  // no address of ours: refused below
+              }
             }
-            const std::string uri = narrow(address.get());
             if (uri.starts_with("blob:") || uri.starts_with("data:")) {
               return S_OK;  // the page's own in-memory files
             }
-            ComPtr<ICoreWebView2WebResourceResponse> response;
-            // On the private origin, the one check the navigation rules make too (blob: returned above).
-            if (navigation_allowed(uri, kPrivateOrigin)) {
-              const store::Response answer = store::answer_request(documents, kPrivateOrigin, uri);
-              std::string headers;
-              const auto add = [&headers](std::string_view name, std::string_view value) {
-                if (!value.empty()) {
-                  headers += std::string(headers.empty() ? "" : "\r\n") + std::string(name) + ": " + std::string(value);
-                }
-              };
-              add("Content-Type", answer.content_type);
-              add("Access-Control-Allow-Origin", answer.allow_origin);
-              response = make_response(env.get(), answer.status, answer.body, headers);
-            } else {
-              response = make_response(env.get(), 403, {}, "");
-            }
-            if (response) {
-              args->put_Response(response.get());
+            const ComPtr<ICoreWebView2WebResourceResponse> response = answer(env.get(), documents, uri);
+            if (!response || FAILED(args->put_Response(response.get()))) {
+              // Unanswered, the request would go to the network.
+              throw std::runtime_error("a request to " + uri + " could not be answered");
             }
             return S_OK;
-          })
+          },
+          failed)
           .get(),
       &token);
 }

@@ -1,9 +1,25 @@
 #include "platform/win/wide.hpp"
 
-#include <array>
-#include <cstdio>
+#include <stdexcept>
 
 namespace torkvane::platform::win {
+namespace {
+
+std::string to_utf8(std::wstring_view text, DWORD flags) {
+  if (text.empty()) {
+    return {};
+  }
+  const int size =
+      WideCharToMultiByte(CP_UTF8, flags, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  if (size <= 0) {
+    throw std::range_error("text that is not well-formed UTF-16");
+  }
+  std::string utf8(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, flags, text.data(), static_cast<int>(text.size()), utf8.data(), size, nullptr, nullptr);
+  return utf8;
+}
+
+}  // namespace
 
 std::wstring widen(std::string_view text) {
   if (text.empty()) {
@@ -16,33 +32,11 @@ std::wstring widen(std::string_view text) {
 }
 
 std::string narrow(std::wstring_view text) {
-  if (text.empty()) {
-    return {};
-  }
-  const int size =
-      WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), size, nullptr, nullptr);
-  return utf8;
+  return to_utf8(text, WC_ERR_INVALID_CHARS);
 }
 
-std::string describe(HRESULT result) {
-  std::array<char, 16> code{};
-  std::snprintf(code.data(), code.size(), "0x%08lX", static_cast<unsigned long>(result));
-  std::string text = code.data();
-  LPWSTR message = nullptr;
-  const DWORD length =
-      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, static_cast<DWORD>(result), 0, reinterpret_cast<LPWSTR>(&message), 0, nullptr);
-  if (length > 0 && message != nullptr) {
-    std::wstring_view said(message, length);
-    while (!said.empty() && (said.back() == L'\n' || said.back() == L'\r' || said.back() == L' ')) {
-      said.remove_suffix(1);
-    }
-    text += ": " + narrow(said);
-  }
-  LocalFree(message);
-  return text;
+std::string narrow_lossy(std::wstring_view text) {
+  return to_utf8(text, 0);
 }
 
 }  // namespace torkvane::platform::win

@@ -7,11 +7,12 @@
 
 namespace torkvane::platform::win {
 
-// UTF-8 <-> UTF-16 for the Win32 and WebView2 calls.
+// UTF-8 <-> UTF-16 for the Win32 and WebView2 calls. `narrow` throws
+// std::range_error on UTF-16 that is not well formed (a lone surrogate): an
+// address carrying one is no address of ours, and is never guessed at.
 std::wstring widen(std::string_view text);
 std::string narrow(std::wstring_view text);
-
-// "0x80070002: The system cannot find the file specified." for a report.
-std::string describe(HRESULT result);
+// The same, with U+FFFD for what is not well formed: for texts that are only shown.
+std::string narrow_lossy(std::wstring_view text);
 
 }  // namespace torkvane::platform::win

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <shobjidl.h>
+
 #include "runtime.hpp"
 #include "webview2_stubs.hpp"
 
@@ -99,6 +101,9 @@ class Event {
     if (handler == nullptr || token == nullptr) {
       return E_POINTER;
     }
+    if (call_fails(std::string("add_") + name_)) {
+      return E_FAIL;
+    }
     token->value = Runtime::get().next_token();
     handlers_.emplace_back(token->value, Com<Handler>::ref(handler));
     Line("add_handler").add("event", name_).write();
@@ -113,9 +118,10 @@ class Event {
   void raise(Sender* sender, Args* args) {
     const auto handlers = handlers_;  // a handler may remove itself
     for (const auto& entry : handlers) {
+      const InCallback inside;
       const HRESULT result = entry.second->Invoke(sender, args);
       if (FAILED(result)) {
-        Line("handler_failed").add("event", name_).hr(result).write();
+        Line("handler_failed").add("of", name_).hr(result).write();
       }
     }
   }
@@ -179,6 +185,9 @@ class Settings final : public Object<ICoreWebView2Settings> {
     return !values_.contains(name) || values_.at(name);
   }
   HRESULT put(const std::string& name, BOOL value) {
+    if (call_fails("put_" + name)) {
+      return E_FAIL;
+    }
     values_[name] = value != FALSE;
     Line("setting").add("name", name).add("value", value ? 1 : 0).write();
     return S_OK;
@@ -208,14 +217,12 @@ class ResponseHeaders final : public Object<ICoreWebView2HttpResponseHeaders> {
     return out_string(value, *found);
   }
 
-  // "Name: value" lines separated by CRLF, as CreateWebResourceResponse takes them.
+  // "Name: value" lines separated by "\n", as CreateWebResourceResponse documents them: a
+  // "\r" before it stays in the value (and shows in the log as a blank).
   void parse(const wchar_t* text) {
     std::wstringstream lines(text != nullptr ? text : L"");
     std::wstring line;
     while (std::getline(lines, line)) {
-      if (!line.empty() && line.back() == L'\r') {
-        line.pop_back();
-      }
       const std::size_t colon = line.find(L':');
       if (colon == std::wstring::npos) {
         if (!line.empty()) {
@@ -298,6 +305,9 @@ class ResourceRequestedArgs final : public Object<ICoreWebView2WebResourceReques
     return response.copy_to(out);
   }
   HRESULT STDMETHODCALLTYPE put_Response(ICoreWebView2WebResourceResponse* value) override {
+    if (call_fails("put_Response")) {
+      return E_FAIL;
+    }
     // Only responses made by CreateWebResourceResponse are accepted, as in WebView2.
     response = Com<Response>::ref(dynamic_cast<Response*>(value));
     return value == nullptr || response ? S_OK : E_INVALIDARG;
@@ -319,7 +329,9 @@ class NavigationStartingArgs final : public Object<ICoreWebView2NavigationStarti
  public:
   NavigationStartingArgs(std::wstring uri, COREWEBVIEW2_NAVIGATION_KIND kind, bool user, UINT64 id)
       : uri_(std::move(uri)), kind_(kind), user_(user), id_(id) {}
-  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* out) override { return out_string(out, uri_); }
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* out) override {
+    return out_string(out, Runtime::get().scenario().garble_uris ? uri_ + L'\xD800' : uri_);
+  }
   HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* out) override { return out_bool(out, user_); }
   HRESULT STDMETHODCALLTYPE get_IsRedirected(BOOL* out) override { return out_bool(out, false); }
   HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* out) override { return out_bool(out, cancel); }
@@ -492,15 +504,27 @@ const std::vector<std::wstring> kTextFieldMenu = {
 
 class WebView;
 WebView* current_view = nullptr;  // the view commands go to; not owned
+class Environment;
+Environment* current_environment = nullptr;  // the newest environment; not owned
+void browser_process_exited();               // raises the current environment's BrowserProcessExited
 
-class WebView final : public Object<ICoreWebView2_11> {
+class WebView final : public Object<ICoreWebView2_22> {
  public:
   WebView() : settings_(make<Settings>()) { current_view = this; }
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (Runtime::get().scenario().no_source_kinds && IsEqualIID(iid, IID_ICoreWebView2_22)) {
+      *out = nullptr;
+      log_query_miss("ICoreWebView2_22", iid);
+      return E_NOINTERFACE;
+    }
+    return Object<ICoreWebView2_22>::QueryInterface(iid, out);
+  }
 
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** out) override { return settings_.copy_to(out); }
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* out) override { return out_string(out, source_); }
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
-    Line("navigate").add("uri", uri).write();
+    Line("navigate").add("uri", uri).inside().write();
     if (uri == nullptr) {
       return E_INVALIDARG;
     }
@@ -515,14 +539,24 @@ class WebView final : public Object<ICoreWebView2_11> {
     }
     return S_OK;
   }
+  HRESULT STDMETHODCALLTYPE Reload() override {
+    Line("reload").inside().write();
+    if (closed_ || browser_lost_) {
+      return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+    }
+    start_navigation(source_, COREWEBVIEW2_NAVIGATION_KIND_RELOAD, false);
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR uri,
                                                           COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override {
-    Line("add_filter").add("uri", uri).add("context", static_cast<std::int64_t>(context)).write();
-    if (uri == nullptr) {
-      return E_INVALIDARG;
-    }
-    filters_.emplace_back(uri, context);
-    return S_OK;
+    // As documented: it sees the main frame and same-origin frames only.
+    return add_filter("AddWebResourceRequestedFilter", uri, context, "document,same_origin");
+  }
+  HRESULT STDMETHODCALLTYPE
+  AddWebResourceRequestedFilterWithRequestSourceKinds(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+                                                      COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kinds) override {
+    return add_filter("AddWebResourceRequestedFilterWithRequestSourceKinds", uri, context,
+                      kinds == COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL ? "all" : std::to_string(kinds));
   }
   HRESULT STDMETHODCALLTYPE RemoveWebResourceRequestedFilter(LPCWSTR uri,
                                                              COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override {
@@ -578,12 +612,30 @@ class WebView final : public Object<ICoreWebView2_11> {
     } else if (verb == "context_menu") {
       context_menu(argument == "text");
     } else if (verb == "lose") {
-      lose(argument);
+      lose(argument, extra);
     } else if (verb == "new_window") {
       new_window(wide(argument));
     } else {
       Line("command_ignored").add("line", line).add("why", "unknown").write();
     }
+  }
+
+  HRESULT add_filter(const std::string& call, LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+                     const std::string& sources) {
+    Line("add_filter")
+        .add("call", call)
+        .add("uri", uri)
+        .add("context", static_cast<std::int64_t>(context))
+        .add("sources", sources)
+        .write();
+    if (uri == nullptr) {
+      return E_INVALIDARG;
+    }
+    if (call_fails(call)) {
+      return E_FAIL;
+    }
+    filters_.emplace_back(uri, context);
+    return S_OK;
   }
 
   void close() {
@@ -765,18 +817,40 @@ class WebView final : public Object<ICoreWebView2_11> {
         .write();
   }
 
-  void lose(const std::string& which) {
+  void lose(const std::string& which, const std::string& order = "") {
     const COREWEBVIEW2_PROCESS_FAILED_KIND kind =
         which == "browser"        ? COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED
         : which == "unresponsive" ? COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE
                                   : COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED;
     Line("process_failed").add("kind", which).write();
     // Without its browser process the view is gone for good; a render process is started again on the next load.
-    if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {
+    const bool browser = kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED;
+    if (browser) {
       browser_lost_ = true;
+      // The two come in no fixed order: "browser exited_first" raises BrowserProcessExited before.
+      if (order == "exited_first") {
+        browser_process_exited();
+      }
     }
     const Com<ProcessFailedArgs> args = make<ProcessFailedArgs>(kind);
     ProcessFailed_.raise(this, args.get());
+    if (browser && order != "exited_first") {
+      browser_process_exited();
+    }
+    if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED) {
+      // As documented: a new render process is made and navigated to an error page.
+      later([](WebView& view) { view.show_error_page(); });
+    }
+  }
+
+  // WebView2's error page after a lost page: a navigation of its own that fails.
+  void show_error_page() {
+    const UINT64 id = ++navigation_id_;
+    const Com<NavigationStartingArgs> args =
+        make<NavigationStartingArgs>(source_, COREWEBVIEW2_NAVIGATION_KIND_NEW_DOCUMENT, false, id);
+    NavigationStarting_.raise(this, args.get());
+    Line("error_page").add("id", static_cast<std::int64_t>(id)).add("uri", source_.c_str()).write();
+    complete(id, false, COREWEBVIEW2_WEB_ERROR_STATUS_UNEXPECTED_ERROR, 0);
   }
 
   void new_window(const std::wstring& uri) {
@@ -802,7 +876,7 @@ class WebView final : public Object<ICoreWebView2_11> {
 
 // --- Controller and environment ------------------------------------------------------
 
-class Controller final : public Object<ICoreWebView2Controller> {
+class Controller final : public Object<ICoreWebView2Controller4> {
  public:
   explicit Controller(HWND parent) : parent_(parent), view_(make<WebView>()) {}
 
@@ -832,8 +906,21 @@ class Controller final : public Object<ICoreWebView2Controller> {
     Line("parent_moved").write();
     return S_OK;
   }
+  HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(COREWEBVIEW2_COLOR color) override {
+    Line("background").add("rgb", (color.R << 16) | (color.G << 8) | color.B).write();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_AllowExternalDrop(BOOL* out) override { return out_bool(out, allow_drop_); }
+  HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL value) override {
+    if (call_fails("put_AllowExternalDrop")) {
+      return E_FAIL;
+    }
+    allow_drop_ = value != FALSE;
+    Line("setting").add("name", "AllowExternalDrop").add("value", allow_drop_ ? 1 : 0).write();
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE Close() override {
-    Line("close").write();
+    Line("close").inside().write();
     view_->close();
     return S_OK;
   }
@@ -844,19 +931,26 @@ class Controller final : public Object<ICoreWebView2Controller> {
   Com<WebView> view_;
   RECT bounds_{};
   bool visible_ = true;
+  bool allow_drop_ = true;
 };
 
-class Environment final : public Object<ICoreWebView2Environment> {
+class Environment final : public Object<ICoreWebView2Environment5> {
  public:
+  Environment() { current_environment = this; }
+
   HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
       HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override {
-    Line("create_controller").add("parent_is_window", IsWindow(parent) ? 1 : 0).write();
+    Line("create_controller").add("parent_is_window", IsWindow(parent) ? 1 : 0).inside().write();
     if (handler == nullptr) {
       return E_POINTER;
+    }
+    if (lost_) {
+      return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
     }
     Runtime::get().post(
         [parent, handler = Com<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::ref(handler)] {
           const std::optional<HRESULT> fails = Runtime::get().scenario().controller_fails;
+          const InCallback inside;
           if (fails) {
             Line("controller_created").hr(*fails).write();
             handler->Invoke(*fails, nullptr);
@@ -882,11 +976,45 @@ class Environment final : public Object<ICoreWebView2Environment> {
     if (out == nullptr) {
       return E_POINTER;
     }
+    if (call_fails("CreateWebResourceResponse")) {
+      *out = nullptr;
+      return E_FAIL;
+    }
     return make<Response>(content, status, reason, headers).copy_to(out);
   }
 
   HRESULT STDMETHODCALLTYPE get_BrowserVersionString(LPWSTR* out) override { return out_string(out, L"120.0.2210.91"); }
+
+  HRESULT STDMETHODCALLTYPE add_BrowserProcessExited(ICoreWebView2BrowserProcessExitedEventHandler* handler,
+                                                     EventRegistrationToken* token) override {
+    return BrowserProcessExited_.add(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_BrowserProcessExited(EventRegistrationToken token) override {
+    return BrowserProcessExited_.remove(token);
+  }
+
+  void browser_exited() {
+    lost_ = true;
+    Line("browser_exited").write();
+    BrowserProcessExited_.raise(this, static_cast<ICoreWebView2BrowserProcessExitedEventArgs*>(nullptr));
+  }
+
+ private:
+  ~Environment() override {
+    if (current_environment == this) {
+      current_environment = nullptr;
+    }
+  }
+
+  bool lost_ = false;
+  Event<ICoreWebView2BrowserProcessExitedEventHandler> BrowserProcessExited_{"BrowserProcessExited"};
 };
+
+void browser_process_exited() {
+  if (current_environment != nullptr) {
+    current_environment->browser_exited();
+  }
+}
 
 int compare_versions(const wchar_t* a, const wchar_t* b) {
   while (*a != L'\0' || *b != L'\0') {
@@ -917,10 +1045,17 @@ using standin::Runtime;
 STDAPI CreateCoreWebView2EnvironmentWithOptions(PCWSTR browser_folder, PCWSTR user_data_folder,
                                                 ICoreWebView2EnvironmentOptions* options,
                                                 ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+  PWSTR app_id = nullptr;
+  const HRESULT app_id_result = GetCurrentProcessExplicitAppUserModelID(&app_id);
+  const std::string app_id_text = SUCCEEDED(app_id_result) ? standin::utf8(app_id) : std::string();
+  CoTaskMemFree(app_id);
   Line("create_environment")
       .add("browser_folder", browser_folder)
       .add("user_data", user_data_folder)
       .add("options", options != nullptr ? "set" : "null")
+      .add("app_id", app_id_text)
+      .add("app_id_hr", static_cast<std::int64_t>(static_cast<std::uint32_t>(app_id_result)))
+      .inside()
       .write();
   if (handler == nullptr) {
     return E_POINTER;
@@ -930,6 +1065,7 @@ STDAPI CreateCoreWebView2EnvironmentWithOptions(PCWSTR browser_folder, PCWSTR us
   }
   Runtime::get().post(
       [handler = standin::Com<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::ref(handler)] {
+        const standin::InCallback inside;
         if (const std::optional<HRESULT> fails = Runtime::get().scenario().environment_fails) {
           Line("environment_created").hr(*fails).write();
           handler->Invoke(*fails, nullptr);

@@ -49,12 +49,40 @@ Scenario parse_scenario(const std::string& text) {
       scenario.controller_fails = parse_hresult(value);
     } else if (option == "lose_before_load") {
       scenario.lose_before_load = value;
+    } else if (option == "fail") {
+      scenario.failing_calls.insert(value);
+    } else if (option == "no_source_kinds") {
+      scenario.no_source_kinds = true;
+    } else if (option == "garble_uris") {
+      scenario.garble_uris = true;
     }
   }
   return scenario;
 }
 
+int depth = 0;
+
 }  // namespace
+
+bool call_fails(const std::string& call) {
+  if (!Runtime::get().scenario().failing_calls.contains(call)) {
+    return false;
+  }
+  Line("failed_call").add("call", call).write();
+  return true;
+}
+
+int callback_depth() {
+  return depth;
+}
+
+InCallback::InCallback() {
+  ++depth;
+}
+
+InCallback::~InCallback() {
+  --depth;
+}
 
 std::string utf8(const wchar_t* text) {
   if (text == nullptr) {
@@ -112,6 +140,10 @@ Line& Line::hr(HRESULT value) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(value));
   return add("hr", text);
+}
+
+Line& Line::inside() {
+  return add("inside", callback_depth() > 0 ? 1 : 0);
 }
 
 void Line::write() {

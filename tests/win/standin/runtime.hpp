@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ class Line {
   Line& add(const std::string& key, const wchar_t* value) { return add(key, utf8(value)); }
   Line& add(const std::string& key, std::int64_t value) { return add(key, std::to_string(value)); }
   Line& hr(HRESULT value);
+  // inside=1 while one of the host's handlers runs: for the calls that change the view.
+  Line& inside();
   void write();
 
  private:
@@ -32,11 +35,34 @@ class Line {
 //   environment_fails <hresult>     the environment's completion handler gets this failure
 //   controller_fails <hresult>      the controller's completion handler gets this failure
 //   lose_before_load render|browser the web process is lost instead of the first load
+//   fail <call>                     that call answers E_FAIL: add_<Event>, AddWebResourceRequestedFilter,
+//                                   AddWebResourceRequestedFilterWithRequestSourceKinds, put_<Setting>,
+//                                   put_AllowExternalDrop, CreateWebResourceResponse, put_Response
+//   no_source_kinds                 a runtime older than ICoreWebView2_22
+//   garble_uris                     every NavigationStarting's address carries a lone surrogate, which
+//                                   is no UTF-16 a host can convert: its handler's path throws
 struct Scenario {
   bool no_runtime = false;
   std::optional<HRESULT> environment_fails;
   std::optional<HRESULT> controller_fails;
   std::optional<std::string> lose_before_load;
+  std::set<std::string> failing_calls;
+  bool no_source_kinds = false;
+  bool garble_uris = false;
+};
+
+// Whether `call` fails by the scenario; a failing one is logged as "failed_call".
+bool call_fails(const std::string& call);
+
+// While one of the host's handlers runs (an event or a completion), this is
+// above zero: what the host calls then it calls from inside the runtime's callback.
+int callback_depth();
+class InCallback {
+ public:
+  InCallback();
+  ~InCallback();
+  InCallback(const InCallback&) = delete;
+  InCallback& operator=(const InCallback&) = delete;
 };
 
 class Runtime {

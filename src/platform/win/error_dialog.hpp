@@ -5,8 +5,13 @@ namespace torkvane::platform::win {
 // The address the missing-runtime dialog links to.
 inline constexpr const wchar_t* kRuntimeDownloadPage = L"https://developer.microsoft.com/microsoft-edge/webview2/";
 
-// Tells the user that no WebView2 runtime is available and where to get one.
-// Returns once the dialog is closed.
+// The task dialogs of a start that cannot go on, each titled "Error" with the
+// error icon and one OK button; they return once closed.
+
+// No WebView2 runtime is available: where to get one.
 void show_missing_runtime_dialog();
+
+// WebView2Loader.dll is missing beside the program, or unusable.
+void show_missing_loader_dialog();
 
 }  // namespace torkvane::platform::win

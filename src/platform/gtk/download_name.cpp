@@ -1,4 +1,4 @@
-#include "platform/download_name.hpp"
+#include "platform/gtk/download_name.hpp"
 
 namespace torkvane::platform {
 namespace {

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <windows.h>
+
+namespace torkvane::platform::win {
+
+// Makes the process per-monitor DPI aware (v2, else the older forms), so that
+// Windows draws the web view sharp rather than stretching a 96-dpi bitmap.
+// Must run before the process has any window. The program file's manifest
+// says nothing of DPI, so this is the one place that decides it.
+void become_dpi_aware();
+
+// The outer size of a window with `style` whose client area is `width` ×
+// `height` logical pixels, on a monitor of `dpi`.
+SIZE window_size_for(int width, int height, DWORD style, UINT dpi);
+
+}  // namespace torkvane::platform::win
