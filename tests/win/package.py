@@ -6,6 +6,7 @@ import os
 import shutil
 import struct
 import subprocess
+import tempfile
 from pathlib import Path
 
 import pefile
@@ -21,7 +22,10 @@ def config():
 
 def table(msi, name):
     """The rows of one table as dicts, read with msiinfo (an .idt: names, types, key line, rows)."""
-    out = subprocess.run(['msiinfo', 'export', str(msi), name], check=True, capture_output=True).stdout
+    # msiinfo writes the streams of a table's binary column into a folder of the current one.
+    with tempfile.TemporaryDirectory() as scratch:
+        out = subprocess.run(['msiinfo', 'export', str(Path(msi).resolve()), name], check=True,
+                             capture_output=True, cwd=scratch).stdout
     lines = out.decode('utf-8').replace('\r', '').split('\n')
     columns = lines[0].split('\t')
     return [dict(zip(columns, line.split('\t'))) for line in lines[3:] if line]
@@ -110,7 +114,8 @@ def read_lnk(path):
             count, = struct.unpack_from('<H', data, at)
             width = 2 if flags & LNK_UNICODE else 1
             raw = data[at + 2:at + 2 + count * width]
-            found[name] = raw.decode('utf-16-le' if width == 2 else 'latin-1')
+            # wine counts the closing NUL in (Windows does not)
+            found[name] = raw.decode('utf-16-le' if width == 2 else 'latin-1').rstrip('\0')
             at += 2 + count * width
     found['extra'] = data[at:]
     return found
