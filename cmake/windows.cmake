@@ -136,7 +136,11 @@ set(TORKVANE_SIGN_PKCS12 "" CACHE FILEPATH "Code-signing certificate with its ke
 set(TORKVANE_SIGN_PASSWORD_FILE "" CACHE FILEPATH "File that holds the certificate's password")
 set(TORKVANE_SIGN_TIMESTAMP_URL "" CACHE STRING "RFC 3161 timestamp server for the signatures; empty: none")
 set(shipped_exe "$<TARGET_FILE:torkvane>")
-set(shipped_exe_depends torkvane)
+# Rewritten only when the settings change: the downloads depend on it, so that turning signing on or
+# off makes them anew.
+file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/signing.txt"
+     CONTENT "@TORKVANE_SIGN_PKCS12@\n@TORKVANE_SIGN_TIMESTAMP_URL@\n" @ONLY)
+set(shipped_exe_depends torkvane "${CMAKE_BINARY_DIR}/signing.txt")
 if(TORKVANE_SIGN_PKCS12)
   if(NOT TORKVANE_SIGN_PASSWORD_FILE)
     message(FATAL_ERROR "TORKVANE_SIGN_PKCS12 needs TORKVANE_SIGN_PASSWORD_FILE, the file with its password")
@@ -153,9 +157,12 @@ if(TORKVANE_SIGN_PKCS12)
     COMMAND ${sign_command} "-DINPUT=$<TARGET_FILE:torkvane>" "-DOUTPUT=${shipped_exe}"
             -P "${CMAKE_SOURCE_DIR}/cmake/windows_sign.cmake"
     DEPENDS torkvane "${CMAKE_SOURCE_DIR}/cmake/windows_sign.cmake" "${TORKVANE_SIGN_PKCS12}"
+            "${CMAKE_BINARY_DIR}/signing.txt"
     COMMENT "Signing torkvane.exe"
     VERBATIM)
-  set(shipped_exe_depends "${shipped_exe}")
+  # One target owns the signing: the zip's and the package's rules would otherwise both run it.
+  add_custom_target(windows_signed_exe DEPENDS "${shipped_exe}")
+  set(shipped_exe_depends "${shipped_exe}" "${CMAKE_BINARY_DIR}/signing.txt")
   message(STATUS "The exe and the package are signed with ${TORKVANE_SIGN_PKCS12}")
 else()
   message(STATUS "No code-signing certificate (TORKVANE_SIGN_PKCS12): the exe and the package are unsigned")
@@ -180,6 +187,9 @@ add_custom_command(
   COMMENT "Packing ${TORKVANE_WINDOWS_ZIP}"
   VERBATIM)
 add_custom_target(windows_zip ALL DEPENDS "${TORKVANE_WINDOWS_ZIP}")
+if(TARGET windows_signed_exe)
+  add_dependencies(windows_zip windows_signed_exe)
+endif()
 
 # The installer package: wixl and msibuild of Debian's msitools (scripts/setup.sh --windows).
 find_program(WIXL wixl)
@@ -220,6 +230,9 @@ add_custom_command(
   COMMENT "Building the installer package ${TORKVANE_WINDOWS_MSI}"
   VERBATIM)
 add_custom_target(windows_msi ALL DEPENDS "${TORKVANE_WINDOWS_MSI}")
+if(TARGET windows_signed_exe)
+  add_dependencies(windows_msi windows_signed_exe)
+endif()
 
 # --- Tests -------------------------------------------------------------------------------------
 
