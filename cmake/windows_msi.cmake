@@ -43,12 +43,19 @@ run("${CMAKE_COMMAND}" -E chdir "${WORK_DIR}/files"
 # which msibuild cannot update: the table is exported, edited and imported whole.
 execute_process(COMMAND "${MSIINFO}" export "${package}" Upgrade OUTPUT_VARIABLE upgrade RESULT_VARIABLE status)
 string(REPLACE "\r" "" upgrade "${upgrade}")
-set(detect_upgrade "\t\t${VERSION}\t\t1\t\tWIX_UPGRADE_DETECTED\n")
-string(FIND "${upgrade}" "${detect_upgrade}" at)
-if(NOT status EQUAL 0 OR at LESS 0)
-  message(FATAL_ERROR "wixl wrote no upgrade row of the expected form:\n${upgrade}")
+string(REGEX MATCH "\n([^\n]*\tWIX_UPGRADE_DETECTED)\n" found "${upgrade}")
+if(NOT status EQUAL 0 OR NOT found)
+  message(FATAL_ERROR "wixl wrote no upgrade row:\n${upgrade}")
 endif()
-string(REPLACE "${detect_upgrade}" "\t\t${VERSION}\t\t513\t\tWIX_UPGRADE_DETECTED\n" upgrade "${upgrade}")
+set(row "${CMAKE_MATCH_1}")
+# UpgradeCode, VersionMin, VersionMax, Language, Attributes, Remove, ActionProperty
+string(REPLACE "\t" ";" fields "${row}")
+list(GET fields 4 attributes)
+math(EXPR attributes "${attributes} | 512")
+list(REMOVE_AT fields 4)
+list(INSERT fields 4 "${attributes}")
+string(REPLACE ";" "\t" patched "${fields}")
+string(REPLACE "\n${row}\n" "\n${patched}\n" upgrade "${upgrade}")
 file(WRITE "${WORK_DIR}/Upgrade.idt" "${upgrade}")
 
 # The Start menu shortcut carries the AppUserModelID that the running program gives itself, so that
