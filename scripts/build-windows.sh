@@ -50,7 +50,7 @@ cmake --build build-win --parallel "$(nproc)"
 msi=$(ls build-win/torkvane-*-windows-x64.msi)
 zip=$(ls build-win/torkvane-*-windows-x64.zip)
 if [ -n "$pkcs12" ]; then
-  echo "Built and signed the downloads $msi and $zip (the exe in it: build-win/signed/torkvane.exe)"
+  echo "Built and signed the downloads $msi and $zip (the exe in them: build-win/signed/torkvane.exe)"
 else
   echo "Built the downloads $msi and $zip (the exe in them: build-win/torkvane.exe)"
   echo "They are UNSIGNED: no code-signing certificate was given (--sign-pkcs12). Windows SmartScreen"
