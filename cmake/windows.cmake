@@ -1,5 +1,6 @@
 # The Windows program, cross-built with mingw-w64 (cmake/mingw-w64-x86_64.cmake): torkvane.exe with its
-# resources, the WebView2 loader beside it, and the download zip. Included by the top-level
+# resources, the WebView2 loader beside it, and the downloads: the per-user installer package (.msi)
+# and the zip, both signed when a certificate is given. Included by the top-level
 # CMakeLists.txt after the web document's part; scripts/setup.sh --windows fetches the SDK and
 # brotli's source into .tools/.
 include(ExternalProject)
@@ -90,6 +91,12 @@ add_custom_command(
   COMMENT "Collecting the interface IDs of WebView2.h"
   VERBATIM)
 
+# The names of the version record and of the installer package, said once.
+set(TORKVANE_PRODUCT_NAME "Torkvane")
+set(TORKVANE_PUBLISHER "torkvane")
+# The application identifier, which the program also gives itself as its AppUserModelID.
+set(TORKVANE_APP_ID "com.torkvane.app")
+
 set(TORKVANE_ICON_FILE "${CMAKE_SOURCE_DIR}/icons/icon.ico")
 set(TORKVANE_MANIFEST_FILE "${CMAKE_SOURCE_DIR}/packaging/windows/torkvane.manifest")
 configure_file(packaging/windows/torkvane.rc.in "${GENERATED_DIR}/torkvane.rc" @ONLY)
@@ -121,7 +128,47 @@ add_custom_command(TARGET torkvane POST_BUILD
   COMMENT "Copying WebView2Loader.dll beside torkvane.exe"
   VERBATIM)
 
-# --- The download ------------------------------------------------------------------------------
+# --- Signing ----------------------------------------------------------------------------------
+
+# Authenticode signing of the exe and of the package, with a PKCS#12 certificate whose password is in a
+# file (never on a command line). scripts/build-windows.sh sets these from its options.
+set(TORKVANE_SIGN_PKCS12 "" CACHE FILEPATH "Code-signing certificate with its key (.p12/.pfx); empty: unsigned")
+set(TORKVANE_SIGN_PASSWORD_FILE "" CACHE FILEPATH "File that holds the certificate's password")
+set(TORKVANE_SIGN_TIMESTAMP_URL "" CACHE STRING "RFC 3161 timestamp server for the signatures; empty: none")
+set(shipped_exe "$<TARGET_FILE:torkvane>")
+# Rewritten only when the settings change: the downloads depend on it, so that turning signing on or
+# off makes them anew.
+file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/signing.txt"
+     CONTENT "@TORKVANE_SIGN_PKCS12@\n@TORKVANE_SIGN_TIMESTAMP_URL@\n" @ONLY)
+set(shipped_exe_depends torkvane "${CMAKE_BINARY_DIR}/signing.txt")
+if(TORKVANE_SIGN_PKCS12)
+  if(NOT TORKVANE_SIGN_PASSWORD_FILE)
+    message(FATAL_ERROR "TORKVANE_SIGN_PKCS12 needs TORKVANE_SIGN_PASSWORD_FILE, the file with its password")
+  endif()
+  find_program(OSSLSIGNCODE osslsigncode REQUIRED)
+  set(sign_command "${CMAKE_COMMAND}" "-DOSSLSIGNCODE=${OSSLSIGNCODE}" "-DPKCS12=${TORKVANE_SIGN_PKCS12}"
+      "-DPASSWORD_FILE=${TORKVANE_SIGN_PASSWORD_FILE}" "-DTIMESTAMP_URL=${TORKVANE_SIGN_TIMESTAMP_URL}"
+      "-DNAME=${TORKVANE_PRODUCT_NAME}")
+  # A signed copy, so that a failed signature never leaves an unsigned exe that looks up to date.
+  set(shipped_exe "${CMAKE_BINARY_DIR}/signed/torkvane.exe")
+  add_custom_command(
+    OUTPUT "${shipped_exe}"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/signed"
+    COMMAND ${sign_command} "-DINPUT=$<TARGET_FILE:torkvane>" "-DOUTPUT=${shipped_exe}"
+            -P "${CMAKE_SOURCE_DIR}/cmake/windows_sign.cmake"
+    DEPENDS torkvane "${CMAKE_SOURCE_DIR}/cmake/windows_sign.cmake" "${TORKVANE_SIGN_PKCS12}"
+            "${CMAKE_BINARY_DIR}/signing.txt"
+    COMMENT "Signing torkvane.exe"
+    VERBATIM)
+  # One target owns the signing: the zip's and the package's rules would otherwise both run it.
+  add_custom_target(windows_signed_exe DEPENDS "${shipped_exe}")
+  set(shipped_exe_depends "${shipped_exe}" "${CMAKE_BINARY_DIR}/signing.txt")
+  message(STATUS "The exe and the package are signed with ${TORKVANE_SIGN_PKCS12}")
+else()
+  message(STATUS "No code-signing certificate (TORKVANE_SIGN_PKCS12): the exe and the package are unsigned")
+endif()
+
+# --- The downloads -----------------------------------------------------------------------------
 
 set(TORKVANE_WINDOWS_ZIP "${CMAKE_BINARY_DIR}/torkvane-${PROJECT_VERSION}-windows-x64.zip")
 set(zip_dir "${CMAKE_BINARY_DIR}/zip")
@@ -129,16 +176,63 @@ add_custom_command(
   OUTPUT "${TORKVANE_WINDOWS_ZIP}"
   COMMAND "${CMAKE_COMMAND}" -E rm -rf "${zip_dir}"
   COMMAND "${CMAKE_COMMAND}" -E make_directory "${zip_dir}"
-  COMMAND "${CMAKE_COMMAND}" -E copy "$<TARGET_FILE:torkvane>" "${webview2_loader}" "${CMAKE_SOURCE_DIR}/LICENSE"
+  COMMAND "${CMAKE_COMMAND}" -E copy "${shipped_exe}" "${webview2_loader}" "${CMAKE_SOURCE_DIR}/LICENSE"
           "${zip_dir}/"
   COMMAND "${CMAKE_COMMAND}" -E copy "${TORKVANE_WEBVIEW2_DIR}/LICENSE.txt" "${zip_dir}/WebView2Loader-LICENSE.txt"
   COMMAND "${CMAKE_COMMAND}" -E chdir "${zip_dir}" "${CMAKE_COMMAND}" -E tar cf "${TORKVANE_WINDOWS_ZIP}.part"
           --format=zip torkvane.exe WebView2Loader.dll LICENSE WebView2Loader-LICENSE.txt
   COMMAND "${CMAKE_COMMAND}" -E rename "${TORKVANE_WINDOWS_ZIP}.part" "${TORKVANE_WINDOWS_ZIP}"
-  DEPENDS torkvane "${webview2_loader}" "${CMAKE_SOURCE_DIR}/LICENSE" "${TORKVANE_WEBVIEW2_DIR}/LICENSE.txt"
+  DEPENDS ${shipped_exe_depends} "${webview2_loader}" "${CMAKE_SOURCE_DIR}/LICENSE"
+          "${TORKVANE_WEBVIEW2_DIR}/LICENSE.txt"
   COMMENT "Packing ${TORKVANE_WINDOWS_ZIP}"
   VERBATIM)
 add_custom_target(windows_zip ALL DEPENDS "${TORKVANE_WINDOWS_ZIP}")
+if(TARGET windows_signed_exe)
+  add_dependencies(windows_zip windows_signed_exe)
+endif()
+
+# The installer package: wixl and msibuild of Debian's msitools (scripts/setup.sh --windows).
+find_program(WIXL wixl)
+find_program(MSIINFO msiinfo)
+find_program(MSIBUILD msibuild)
+if(NOT WIXL OR NOT MSIINFO OR NOT MSIBUILD)
+  message(FATAL_ERROR "The Windows installer package needs wixl, msiinfo and msibuild (Debian packages wixl "
+                      "and msitools): run scripts/setup.sh --windows")
+endif()
+set(TORKVANE_WINDOWS_MSI "${CMAKE_BINARY_DIR}/torkvane-${PROJECT_VERSION}-windows-x64.msi")
+# Everything the package is made of, for the tests, which build packages of other versions alike.
+set(TORKVANE_MSI_ARGS
+    "-DWIXL=${WIXL}" "-DMSIINFO=${MSIINFO}" "-DMSIBUILD=${MSIBUILD}"
+    "-DWXS=${CMAKE_SOURCE_DIR}/packaging/windows/torkvane.wxs"
+    "-DPRODUCT_NAME=${TORKVANE_PRODUCT_NAME}" "-DMANUFACTURER=${TORKVANE_PUBLISHER}"
+    "-DDESCRIPTION=${PROJECT_DESCRIPTION}" "-DAPP_ID=${TORKVANE_APP_ID}"
+    "-DLOADER=${webview2_loader}" "-DLICENSE=${CMAKE_SOURCE_DIR}/LICENSE"
+    "-DLOADER_LICENSE=${TORKVANE_WEBVIEW2_DIR}/LICENSE.txt" "-DICON=${TORKVANE_ICON_FILE}")
+set(msi_unsigned "${CMAKE_BINARY_DIR}/msi/torkvane.msi")
+set(msi_steps
+    COMMAND "${CMAKE_COMMAND}" ${TORKVANE_MSI_ARGS} "-DVERSION=${PROJECT_VERSION}" "-DEXE=${shipped_exe}"
+            "-DWORK_DIR=${CMAKE_BINARY_DIR}/msi/work" "-DOUTPUT=${msi_unsigned}"
+            -P "${CMAKE_SOURCE_DIR}/cmake/windows_msi.cmake")
+if(TORKVANE_SIGN_PKCS12)
+  list(APPEND msi_steps COMMAND ${sign_command} "-DINPUT=${msi_unsigned}" "-DOUTPUT=${TORKVANE_WINDOWS_MSI}"
+       -P "${CMAKE_SOURCE_DIR}/cmake/windows_sign.cmake")
+else()
+  list(APPEND msi_steps COMMAND "${CMAKE_COMMAND}" -E rename "${msi_unsigned}" "${TORKVANE_WINDOWS_MSI}")
+endif()
+add_custom_command(
+  OUTPUT "${TORKVANE_WINDOWS_MSI}"
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/msi"
+  ${msi_steps}
+  DEPENDS ${shipped_exe_depends} "${webview2_loader}" "${CMAKE_SOURCE_DIR}/LICENSE"
+          "${TORKVANE_WEBVIEW2_DIR}/LICENSE.txt" "${TORKVANE_ICON_FILE}"
+          "${CMAKE_SOURCE_DIR}/packaging/windows/torkvane.wxs" "${CMAKE_SOURCE_DIR}/cmake/windows_msi.cmake"
+          "${CMAKE_SOURCE_DIR}/cmake/windows_sign.cmake"
+  COMMENT "Building the installer package ${TORKVANE_WINDOWS_MSI}"
+  VERBATIM)
+add_custom_target(windows_msi ALL DEPENDS "${TORKVANE_WINDOWS_MSI}")
+if(TARGET windows_signed_exe)
+  add_dependencies(windows_msi windows_signed_exe)
+endif()
 
 # --- Tests -------------------------------------------------------------------------------------
 
@@ -148,9 +242,43 @@ if(TORKVANE_TESTS)
   find_program(TORKVANE_PYTHON python3 HINTS /usr/bin REQUIRED)
   add_test(NAME program_file
            COMMAND "${TORKVANE_PYTHON}" "${CMAKE_SOURCE_DIR}/tests/win/check_program_file.py"
-                   --exe "$<TARGET_FILE:torkvane>" --zip "${TORKVANE_WINDOWS_ZIP}"
+                   --exe "${shipped_exe}" --zip "${TORKVANE_WINDOWS_ZIP}"
                    --source "${CMAKE_SOURCE_DIR}" --webview2 "${TORKVANE_WEBVIEW2_DIR}")
   if(EXISTS "${CMAKE_SOURCE_DIR}/tests/win/CMakeLists.txt")
     add_subdirectory(tests/win)
+  endif()
+
+  # The installer package: read back with msitools, signed with a throwaway certificate, and
+  # installed, upgraded and removed under wine in a prefix of its own (on the wine session's display).
+  find_program(OSSLSIGNCODE osslsigncode REQUIRED)
+  find_program(OPENSSL openssl REQUIRED)
+  set(package_json "")
+  foreach(pair "msi;${TORKVANE_WINDOWS_MSI}" "exe;${shipped_exe}" "loader;${webview2_loader}"
+               "license;${CMAKE_SOURCE_DIR}/LICENSE" "loader_license;${TORKVANE_WEBVIEW2_DIR}/LICENSE.txt"
+               "icon;${TORKVANE_ICON_FILE}" "source;${CMAKE_SOURCE_DIR}" "cmake;${CMAKE_COMMAND}"
+               "msi_script;${CMAKE_SOURCE_DIR}/cmake/windows_msi.cmake"
+               "sign_script;${CMAKE_SOURCE_DIR}/cmake/windows_sign.cmake"
+               "osslsigncode;${OSSLSIGNCODE}" "openssl;${OPENSSL}" "work;${CMAKE_BINARY_DIR}/package-tests")
+    list(GET pair 0 key)
+    list(GET pair 1 value)
+    string(APPEND package_json "  \"${key}\": \"${value}\",\n")
+  endforeach()
+  list(JOIN TORKVANE_MSI_ARGS "\", \"" msi_args)
+  file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/package.json"
+       CONTENT "{\n${package_json}  \"msi_args\": [\"${msi_args}\"]\n}\n")
+  set(package_env "TORKVANE_PACKAGE_CONFIG=${CMAKE_BINARY_DIR}/package.json;PYTHONDONTWRITEBYTECODE=1")
+  foreach(suite package signing)
+    add_test(NAME windows_${suite}
+             COMMAND "${TORKVANE_PYTHON}" -m unittest -v test_${suite}
+             WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}/tests/win")
+    set_tests_properties(windows_${suite} PROPERTIES TIMEOUT 120 ENVIRONMENT "${package_env}")
+  endforeach()
+  if(TARGET win_probe)
+    add_test(NAME wine_installer
+             COMMAND "${TORKVANE_PYTHON}" -m unittest -v test_installer
+             WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}/tests/win")
+    set_tests_properties(wine_installer PROPERTIES
+      FIXTURES_REQUIRED wine_session RUN_SERIAL ON TIMEOUT 600
+      ENVIRONMENT "${package_env};TORKVANE_WINE_SESSION=${CMAKE_BINARY_DIR}/tests/win/wine-session")
   endif()
 endif()

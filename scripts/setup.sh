@@ -36,6 +36,9 @@ windows_packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 curl ca-certificates
 )
 windows_test_packages=(wine wine64 python3-pefile)
+windows_packages+=(wixl msitools) # the installer package (.msi)
+windows_packages+=(osslsigncode) # signing the exe and the installer, when given a certificate
+windows_test_packages+=(openssl) # the signing tests' throwaway certificate
 
 # The WebView2 SDK: the NuGet package's exact version and the sha512 of its .nupkg.
 webview2_version=1.0.2903.40
