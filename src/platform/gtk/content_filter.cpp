@@ -12,6 +12,7 @@
 
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/shell.hpp"
+#include "platform/startup_marks.hpp"
 
 namespace torkvane::platform::gtk {
 namespace {
@@ -123,11 +124,13 @@ ContentFilter::ContentFilter() : state_(std::make_shared<State>()) {
   const std::string source = rules();
   const GBytesPtr bytes(g_bytes_new(source.data(), source.size()));
   // WebKit compiles on a thread of its own and answers through the main loop.
+  mark_startup("content filter compile started");
   webkit_user_content_filter_store_save(
       store.get(), "private-origin-only", bytes.get(), nullptr,
       +[](GObject* source_store, GAsyncResult* result, gpointer data) {
         const auto owner = from_user_data<std::shared_ptr<State>>(data);
         State& state = **owner;
+        mark_startup("content filter compiled (answer on the main loop)");
         GErrorPtr error;
         state.filter.reset(webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(source_store),
                                                                         result, ErrorOut(error)));
