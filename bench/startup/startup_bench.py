@@ -388,7 +388,8 @@ def main():
     names = [name for name, _ in programs if name != "Chromium --app"]
     size = stripped_size(args.binary)
     print()
-    print(f"Chromium profile: {'new for every start' if args.fresh_profile else 'copied from an earlier start'}")
+    if chromium:
+        print(f"Chromium profile: {'new for every start' if args.fresh_profile else 'copied from an earlier start'}")
     if args.timeline:
         print("Builds with start-up marks: their first paint is a little later than the users' build's.")
     header = f"{'median of ' + str(args.runs) + ' runs':24}" + "".join(f"{n:>16}" for n in names)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -18,7 +19,7 @@ namespace torkvane::platform {
 inline constexpr bool kStartupMarks = TORKVANE_STARTUP_MARKS != 0;
 
 // Marks `step` as reached at `at` (microseconds on the monotonic clock).
-inline void mark_startup_at(std::string_view step, long long at) {
+inline void mark_startup_at(std::string_view step, std::int64_t at) {
   if constexpr (kStartupMarks) {
     std::cerr << ("torkvane-mark " + std::to_string(at) + " " + std::string(step) + "\n");
   }

@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -24,7 +25,7 @@ struct UserScriptDeleter {
 
 void print_steps(std::string_view lines) {
   // The page's times are wall-clock milliseconds; the marks are on the monotonic clock.
-  const long long wall_to_monotonic = g_get_real_time() - g_get_monotonic_time();
+  const std::int64_t wall_to_monotonic = g_get_real_time() - g_get_monotonic_time();
   while (!lines.empty()) {
     const std::string_view line = lines.substr(0, lines.find('\n'));
     lines.remove_prefix(std::min(lines.size(), line.size() + 1));
