@@ -69,6 +69,10 @@ void remove_tree(const std::string& root) {
 
 // The store needs a folder for the compiled list. Nothing may outlive the
 // program, so it is a private temporary one, removed once the list is loaded.
+// Compiling takes 2-4 ms on WebKit's own thread and is done long before the
+// main loop first runs; loading a list kept in a cache folder would take
+// 0.6-2 ms instead, so a cache would save nothing on the way to the first
+// paint.
 class ScratchFolder {
  public:
   ScratchFolder() : path_(g_dir_make_tmp("torkvane-filter-XXXXXX", ErrorOut(error_))) {}

@@ -143,7 +143,13 @@ class GtkShell final : public Shell {
     gtk_widget_show_all(opened.window.get());
     gtk_widget_grab_focus(GTK_WIDGET(opened.view.get()));
     mark_startup("window shown");
-    // The start document loads once the content filter is on the view.
+    // The start document loads once the content filter is on the view, from
+    // the main loop's first turn. The window is shown before that on purpose:
+    // WebKit (2.50) starts the web process inside load_uri and then blocks this
+    // thread for 0.4-0.5 s (it sets up EGL, with Mesa's software renderer where
+    // there is no GPU), so a window built after the load appears that much
+    // later, while the load would be issued only the few ms that building the
+    // window takes earlier (measured with bench/startup --timeline).
     content_filter_->apply(opened.view.get(), [this, id](WebKitWebView* ready, const Error* failure) {
       Window* w = find(ready);
       if (w == nullptr || !lifecycle_.shell_load_pending(id)) {
