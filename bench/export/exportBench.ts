@@ -5,10 +5,11 @@
 // PNG and decoded again by the PDF writer. Rounds alternate between the two ways.
 // "saving" is the rest of the time from the press until the file is in the
 // download folder: the web view's download handling and WebDriver's round trip.
-import { existsSync, statSync } from 'node:fs';
+import { closeSync, fstatSync, openSync, readSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { loadBaseRun, loadTuningRun, startProgram } from '../../ui/e2e/harness';
+import { verdict } from '../verdict';
 
 const LATER_ROUNDS = 7;
 const TARGET_RATIO = 0.6;
@@ -18,20 +19,54 @@ type Step = (typeof STEPS)[number];
 
 interface Timing {
   total: number;
+  size?: number; // bytes of the saved report
   steps: Partial<Record<Step | 'saving', number>>;
 }
 
 const fixture = (name: string) => new URL(`../../ui/e2e/fixtures/${name}`, import.meta.url).pathname;
 const BUTTON = '[data-testid="export-button"]';
 
-async function waitSaved(dir: string, name: string, timeoutMs = 60_000): Promise<number> {
+interface Saved {
+  at: number; // performance.now() when the whole file was first seen
+  size: number;
+}
+
+/**
+ * The size of the file at `path` if it holds a whole PDF (from "%PDF-" to its
+ * closing "%%EOF"), else undefined. The download first claims the name with an
+ * empty file, which the finished report replaces.
+ */
+function wholePdfSize(path: string): number | undefined {
+  let fd: number;
+  try {
+    fd = openSync(path, 'r');
+  } catch {
+    return undefined;
+  }
+  try {
+    const { size } = fstatSync(fd);
+    if (size < 16) return undefined;
+    const head = Buffer.alloc(5);
+    const tail = Buffer.alloc(Math.min(size, 64));
+    readSync(fd, head, 0, head.length, 0);
+    readSync(fd, tail, 0, tail.length, size - tail.length);
+    const whole = head.toString('latin1') === '%PDF-' && /%%EOF\s*$/.test(tail.toString('latin1'));
+    return whole ? size : undefined;
+  } finally {
+    closeSync(fd);
+  }
+}
+
+/** Waits until `name` in `dir` is the whole report. */
+async function waitSaved(dir: string, name: string, timeoutMs = 60_000): Promise<Saved> {
   const path = join(dir, name);
   const deadline = performance.now() + timeoutMs;
   while (performance.now() < deadline) {
-    if (existsSync(path) && !existsSync(`${path}.wkdownload`)) return performance.now();
+    const size = wholePdfSize(path);
+    if (size !== undefined) return { at: performance.now(), size };
     await sleep(2);
   }
-  throw new Error(`${name} was not saved`);
+  throw new Error(`${name} was not saved whole within ${timeoutMs} ms`);
 }
 
 /** Presses the export button and times it until `name` is saved. */
@@ -48,10 +83,10 @@ async function productExport(browser: WebdriverIO.Browser, dir: string, name: st
   );
   const steps: Timing['steps'] = {};
   for (const [measure, duration] of measures) steps[measure.replace('export:', '') as Step] = duration;
-  const total = saved - start;
+  const total = saved.at - start;
   const inPage = Object.values(steps).reduce((a, b) => a + (b ?? 0), 0);
   steps.saving = total - inPage;
-  return { total, steps };
+  return { total, steps, size: saved.size };
 }
 
 /** The same export with the capture passed through PNG, handed over as `name`. */
@@ -112,9 +147,9 @@ async function pngPathExport(
   )) as Record<string, number> | { error: string };
   if ('error' in steps) throw new Error(String(steps.error));
   const saved = await waitSaved(dir, name);
-  const total = saved - start;
+  const total = saved.at - start;
   const inPage = Object.values(steps).reduce((a, b) => a + (b ?? 0), 0);
-  return { total, steps: { ...steps, saving: total - inPage } };
+  return { total, steps: { ...steps, saving: total - inPage }, size: saved.size };
 }
 
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -150,7 +185,7 @@ export async function main(): Promise<void> {
       return { width: box.width, height: box.height };
     });
     const first = await productExport(browser, downloadDir, 'Mein_Fahrzeug_Dyno.pdf');
-    const fileSize = statSync(join(downloadDir, 'Mein_Fahrzeug_Dyno.pdf')).size;
+    const fileSize = first.size;
 
     // The engines the first export loaded, under their build-tagged names.
     const urls = await browser.execute(async () => {
@@ -183,12 +218,15 @@ export async function main(): Promise<void> {
     printRow(`through PNG, later (median ${png.length - 1})`, pngLater);
     const ratio = later.total / pngLater.total;
     console.log(
-      `later export / PNG path: ${ratio.toFixed(2)}   target ≤ ${TARGET_RATIO.toFixed(2)}   ${ratio <= TARGET_RATIO ? 'met' : 'NOT met'}`,
+      `later export / PNG path: ${ratio.toFixed(2)}   target ≤ ${TARGET_RATIO.toFixed(2)}   ${verdict(ratio, (r) => r <= TARGET_RATIO)}`,
     );
+    // The report holds the raster uncompressed: it can be no smaller than its pixels.
     const floor = 3 * Math.floor(2 * card.width) * Math.floor(2 * card.height);
-    const extra = fileSize - floor;
+    const extra = fileSize === undefined ? undefined : fileSize - floor;
+    const sizeVerdict =
+      extra !== undefined && extra < 0 ? 'NOT met (smaller than the raw raster)' : verdict(extra, (e) => e <= STRUCTURE_ALLOWANCE);
     console.log(
-      `file size ${fileSize} B   floor 3 × W × H = ${floor} B   structure ${extra} B   allowance ${STRUCTURE_ALLOWANCE} B   ${extra <= STRUCTURE_ALLOWANCE ? 'met' : 'NOT met'}`,
+      `file size ${fileSize ?? 'NOT MEASURED'} B   floor 3 × W × H = ${floor} B   structure ${extra ?? '–'} B   allowance ${STRUCTURE_ALLOWANCE} B   ${sizeVerdict}`,
     );
   } finally {
     await program.close();

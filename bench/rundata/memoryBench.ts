@@ -6,6 +6,7 @@ import { createWriteStream, mkdtempSync, readdirSync, readFileSync, readlinkSync
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { acceptAlert, chooseFile, startProgram } from '../../ui/e2e/harness';
+import { verdict } from '../verdict';
 
 const SAMPLE_MS = 50;
 const TARGET_FACTOR = 6;
@@ -199,7 +200,7 @@ export async function main(args: string[]): Promise<void> {
     console.log(`\nRun file memory in the real program: ${oneLine ? 'one line, no data row' : `${rows.toLocaleString('en')} rows`}`);
     console.log(`file size                          ${mb(fileKb)}`);
     console.log(`process tree before the read       ${mb(baseline)}`);
-    console.log(`peak growth while reading          ${mb(peak - baseline)}   ${((peak - baseline) / fileKb).toFixed(1).padStart(5)} x the file   (target <= ${TARGET_FACTOR} x)`);
+    console.log(`peak growth while reading          ${mb(peak - baseline)}   ${((peak - baseline) / fileKb).toFixed(1).padStart(5)} x the file   (target <= ${TARGET_FACTOR} x)   ${verdict(baseline > 0 ? (peak - baseline) / fileKb : undefined, (f) => f <= TARGET_FACTOR)}`);
     console.log(`growth 3 s after the run showed    ${mb(after - baseline)}   ${((after - baseline) / fileKb).toFixed(1).padStart(5)} x the file`);
     console.log(`choose file -> ${oneLine ? 'message shown     ' : 'run shown         '} ${readSeconds.toFixed(1).padStart(7)} s`);
     console.log(`longest freeze of the page         ${(stall / 1000).toFixed(1).padStart(7)} s`);

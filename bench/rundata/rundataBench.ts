@@ -6,6 +6,7 @@ import type { RunPoint } from '../../ui/src/rundata/runPoint';
 import { addTuningRun, createWorkspaceState, deliverBaseRun, deliverTuningRun, renameTuningRun } from '../../ui/src/workspace/workspaceState';
 import { buildComparisonGridByScan } from '../../ui/test-support/comparisonGridByScan';
 import { parseRunText as parseWithPapa } from '../../ui/test-support/papaRunReader';
+import { verdict } from '../verdict';
 
 const FILE_ROWS = 1_000_000;
 const RUNS = 10;
@@ -109,7 +110,7 @@ function benchReader(papaParse: ParseText): void {
   console.log(`Papa.parse, the three settings   ${ms(best.papa)} ${rate(best.papa)}`);
   console.log(`former reader (on Papa.parse)    ${ms(best.former)} ${rate(best.former)}`);
   console.log(`parseRunText                     ${ms(best.ours)} ${rate(best.ours)}`);
-  console.log(`throughput vs the three settings ${(best.papa / best.ours).toFixed(2).padStart(9)}   (target >= 3.00)`);
+  console.log(`throughput vs the three settings ${(best.papa / best.ours).toFixed(2).padStart(9)}   (target >= 3.00)   ${verdict(best.papa / best.ours, (r) => r >= 3)}`);
 }
 
 function benchGrid(): void {
@@ -120,6 +121,7 @@ function benchGrid(): void {
   wallTime(50, () => buildComparisonGrid(warm[0], warm.slice(1)));
   wallTime(2, () => buildComparisonGridByScan(warm[0], warm.slice(1)));
   let previous: { fast: number; scan: number } | null = null;
+  let worstGrowth: number | undefined;
   for (const points of [10_000, 100_000, 1_000_000]) {
     const runs = Array.from({ length: RUNS }, (_, i) => sortedRun(points, i + 1));
     const [base, ...tuned] = runs;
@@ -129,9 +131,10 @@ function benchGrid(): void {
     console.log(
       `${points.toLocaleString('en').padStart(10)}   ${ms(fast).padStart(13)} ${growth(fast, previous?.fast)}   ${ms(scan).padStart(13)} ${growth(scan, previous?.scan)}   ${(scan / fast).toFixed(0).padStart(7)}x`,
     );
+    if (previous) worstGrowth = Math.max(worstGrowth ?? 0, fast / previous.fast);
     previous = { fast, scan };
   }
-  console.log('target: ten times the points costs at most x2.00 for the search');
+  console.log(`target: ten times the points costs at most x2.00 for the search   ${verdict(worstGrowth, (g) => g <= 2)}`);
 }
 
 function benchRename(): void {

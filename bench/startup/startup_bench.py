@@ -14,9 +14,24 @@ PSS divides shared pages among every process that maps them, so other
 WebKit programs running at the same time make Torkvane's figure read low; each
 run says when that was the case. Run it on a quiet machine.
 
-usage: DISPLAY=:N startup_bench.py --binary build/torkvane --dist build/ui-dist [--runs 7]
+--baseline names a second Torkvane build (before a change, say) that runs
+alternately with the first, on the same display, as a further column.
 
-Needs an X server with a window manager, chromium, xdotool, x11-utils and binutils.
+--timeline shows where a start's time goes. It needs builds made with
+-DTORKVANE_STARTUP_MARKS=ON, which print their steps on standard error; the
+bench adds what it sees from outside (the web process appearing, the window
+mapped, the first paint on screen). Each step is the median over the runs, in
+ms from the process start. The marks cost a little, so take first-paint figures
+from the users' build.
+
+A figure that could not be measured (no Chromium, say) prints NOT MEASURED, and
+its target is never reported as met.
+
+usage: DISPLAY=:N startup_bench.py --binary build/torkvane --dist ui/dist [--runs 7]
+                                   [--baseline other/torkvane] [--timeline]
+
+Needs an X server with a window manager, xdotool, x11-utils and binutils; chromium
+for the reference.
 """
 
 import argparse
@@ -166,16 +181,45 @@ def window_size(window):
         return None
 
 
-def measure(screen, argv, env, shared_library):
-    """(ms to first paint, peak PSS in KiB, other processes mapping shared_library) of one start."""
+def is_web_process(pid):
+    try:
+        with open(f"/proc/{pid}/comm") as f:
+            return f.read().startswith("WebKitWebProces")
+    except OSError:
+        return False
+
+
+def read_marks(text, start):
+    """The build's start-up marks from its standard error: {step: ms after `start`}."""
+    marks = {}
+    for line in text.splitlines():
+        fields = line.split(" ", 2)
+        if len(fields) == 3 and fields[0] == "torkvane-mark" and fields[1].lstrip("-").isdigit():
+            marks.setdefault(fields[2], int(fields[1]) / 1000 - start * 1000)
+    return marks
+
+
+class Start:
+    """What one start gave: first paint, peak PSS, sharing processes and (with marks) the timeline."""
+
+    def __init__(self, painted, mapped, peak, sharing, timeline):
+        self.painted, self.mapped, self.peak, self.sharing, self.timeline = painted, mapped, peak, sharing, timeline
+
+
+def measure(screen, argv, env, shared_library, timeline=False):
+    """One start of `argv`, measured."""
+    stderr = tempfile.TemporaryFile(mode="w+") if timeline else subprocess.DEVNULL
+    seen = {}
     start = time.monotonic()
-    child = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                             start_new_session=True)
-    peak, painted, window, size = 0, None, None, None
+    child = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=stderr, start_new_session=True)
+    peak, painted, mapped, window, size = 0, None, None, None, None
     last_pss = 0.0
     try:
         while time.monotonic() - start < TIMEOUT:
             now = time.monotonic()
+            if timeline and "web process appeared (seen by the bench)" not in seen:
+                if any(is_web_process(pid) for pid in process_tree(child.pid)[1:]):
+                    seen["web process appeared (seen by the bench)"] = (now - start) * 1000
             if painted is None:
                 if window is None:
                     windows = visible_windows(child.pid)
@@ -183,8 +227,11 @@ def measure(screen, argv, env, shared_library):
                         s = window_size(w)
                         if s and s[0] >= 400 and s[1] >= 300:
                             window, size = w, s
+                            mapped = (time.monotonic() - start) * 1000
+                            seen["window mapped (seen by the bench)"] = mapped
                 if window is not None and workspace_drawn(screen.sample(window, *size)):
                     painted = (time.monotonic() - start) * 1000
+                    seen["FIRST PAINT on screen (seen by the bench)"] = painted
             if now - last_pss >= 0.1:
                 peak = max(peak, tree_pss_kib(child.pid))
                 last_pss = now
@@ -202,7 +249,13 @@ def measure(screen, argv, env, shared_library):
             child.wait()
     if painted is None:
         raise RuntimeError(f"{argv[0]} drew no workspace within {TIMEOUT} s")
-    return painted, peak, sharing
+    steps = {}
+    if timeline:
+        stderr.seek(0)
+        steps = read_marks(stderr.read(), start)
+        stderr.close()
+        steps.update(seen)
+    return Start(painted, mapped, peak, sharing, steps)
 
 
 def serve(folder):
@@ -230,25 +283,45 @@ def stripped_size(binary):
         return os.path.getsize(copy)
 
 
+def verdict(value, target):
+    """"met" or "NOT met" for a measured value; "NOT MEASURED" for none."""
+    if value is None:
+        return "NOT MEASURED"
+    return "met" if value <= target else "NOT met"
+
+
+def median_or_none(values):
+    values = [v for v in values if v is not None]
+    return statistics.median(values) if values else None
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--binary", required=True, help="the torkvane executable (a normal build)")
+    parser.add_argument("--baseline", help="a second torkvane build, run alternately with the first")
     parser.add_argument("--dist", required=True, help="the built web document it was built from")
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--chromium", default="chromium")
     parser.add_argument("--fresh-profile", action="store_true", help="start Chromium with a new profile every time")
+    parser.add_argument("--timeline", action="store_true",
+                        help="print the start-up timeline (builds made with -DTORKVANE_STARTUP_MARKS=ON)")
     args = parser.parse_args()
     if not os.environ.get("DISPLAY"):
         sys.exit("DISPLAY must name an X server with a window manager")
+    chromium = shutil.which(args.chromium)
+    if not chromium:
+        print(f"{args.chromium} not found: the Chromium reference is NOT MEASURED (Debian package chromium)")
 
     screen = Screen()
     server = serve(os.path.abspath(args.dist))
     url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
-    results = {"Torkvane": [], "Chromium --app": []}
 
-    def run_torkvane():
-        with tempfile.TemporaryDirectory() as home:
-            return measure(screen, [os.path.abspath(args.binary)], isolated_env(home), "libwebkit2gtk-4.1.so")
+    def torkvane(binary):
+        def run():
+            with tempfile.TemporaryDirectory() as home:
+                return measure(screen, [os.path.abspath(binary)], isolated_env(home), "libwebkit2gtk-4.1.so",
+                               args.timeline)
+        return run
 
     # Chromium starts from a copy of a profile that one earlier start created, as
     # an installed app would; --fresh-profile makes every start its first.
@@ -258,7 +331,7 @@ def main():
         with tempfile.TemporaryDirectory() as home:
             if profile_from:
                 shutil.copytree(profile_from, f"{home}/profile", symlinks=True)
-            argv = [args.chromium, f"--app={url}", f"--user-data-dir={home}/profile", "--window-size=1200,800",
+            argv = [chromium, f"--app={url}", f"--user-data-dir={home}/profile", "--window-size=1200,800",
                     "--no-first-run", "--no-default-browser-check", "--password-store=basic",
                     "--disable-background-networking", "--disable-component-update"]
             if os.geteuid() == 0:
@@ -269,37 +342,98 @@ def main():
                                 ignore=shutil.ignore_patterns("Singleton*"))
             return result
 
-    # One unmeasured start of each warms the file cache for both alike (and
+    programs = [("Torkvane", torkvane(args.binary))]
+    if args.baseline:
+        programs.append(("baseline", torkvane(args.baseline)))
+    # One unmeasured start of each warms the file cache for all alike (and
     # leaves Chromium's profile behind).
-    run_torkvane()
-    run_chromium()
-    chromium_profile = None if args.fresh_profile else warm_profile.name
+    for _, run in programs:
+        run()
+    if chromium:
+        run_chromium()
+        chromium_profile = None if args.fresh_profile else warm_profile.name
+        programs.append(("Chromium --app", functools.partial(run_chromium, chromium_profile)))
+
+    results = {name: [] for name, _ in programs}
     for i in range(args.runs):
-        for name, run in (("Torkvane", run_torkvane),
-                          ("Chromium --app", functools.partial(run_chromium, chromium_profile))):
-            paint, pss, sharing = run()
-            results[name].append((paint, pss))
-            note = f"   ({sharing} other processes share its libraries: PSS reads low)" if sharing else ""
-            print(f"run {i + 1}: {name:15} first paint {paint:7.0f} ms   peak PSS {pss / 1024:7.1f} MiB{note}",
-                  flush=True)
+        for name, run in programs:
+            result = run()
+            results[name].append(result)
+            note = f"   ({result.sharing} other processes share its libraries: PSS reads low)" if result.sharing else ""
+            print(f"run {i + 1}: {name:15} first paint {result.painted:7.0f} ms   peak PSS {result.peak / 1024:7.1f} MiB"
+                  f"{note}", flush=True)
     server.shutdown()
     warm_profile.cleanup()
 
-    def median(name, index):
-        return statistics.median(r[index] for r in results[name])
+    def paint(name):
+        return median_or_none(r.painted for r in results.get(name, []))
 
-    paint_ratio = median("Torkvane", 0) / median("Chromium --app", 0)
-    pss_ratio = median("Torkvane", 1) / median("Chromium --app", 1)
+    def mapped(name):
+        return median_or_none(r.mapped for r in results.get(name, []))
+
+    def pss(name):
+        # A run whose libraries other processes shared reads low: only the others count.
+        return median_or_none(r.peak for r in results.get(name, []) if not r.sharing)
+
+    def ratio(a, b):
+        return a / b if a is not None and b is not None else None
+
+    def cell(value, unit, scale=1.0, width=9, digits=0):
+        return f"{'NOT MEASURED':>{width + len(unit) + 1}}" if value is None else \
+            f"{value / scale:{width}.{digits}f} {unit}"
+
+    def ratio_cell(value):
+        return f"{'–':>7}" if value is None else f"{value:7.2f}"
+
+    names = [name for name, _ in programs if name != "Chromium --app"]
     size = stripped_size(args.binary)
     print()
-    print(f"Chromium profile: {'new for every start' if args.fresh_profile else 'copied from an earlier start'}")
-    print(f"{'median of ' + str(args.runs) + ' runs':24} {'Torkvane':>12} {'Chromium --app':>15} {'ratio':>7} {'target':>8}")
-    print(f"{'first paint':24} {median('Torkvane', 0):9.0f} ms {median('Chromium --app', 0):12.0f} ms "
-          f"{paint_ratio:7.2f} {'<= 0.60':>8}  {'ok' if paint_ratio <= 0.6 else 'MISSED'}")
-    print(f"{'peak PSS of the tree':24} {median('Torkvane', 1) / 1024:8.1f} MiB {median('Chromium --app', 1) / 1024:11.1f} MiB "
-          f"{pss_ratio:7.2f} {'<= 0.70':>8}  {'ok' if pss_ratio <= 0.7 else 'MISSED'}")
-    print(f"{'stripped executable':24} {size / 1e6:9.2f} MB {'':>15} {'':>7} {'<= 3 MB':>8}  "
-          f"{'ok' if size <= 3e6 else 'MISSED'}")
+    if chromium:
+        print(f"Chromium profile: {'new for every start' if args.fresh_profile else 'copied from an earlier start'}")
+    if args.timeline:
+        print("Builds with start-up marks: their first paint is a little later than the users' build's.")
+    header = f"{'median of ' + str(args.runs) + ' runs':24}" + "".join(f"{n:>16}" for n in names)
+    header += f"{'Chromium --app':>16} {'ratio':>7} {'target':>8}"
+    if args.baseline:
+        header += f" {'vs baseline':>12}"
+    print(header)
+    rows = [("window mapped", mapped, "ms", 1.0, 0, None, ""),
+            ("first paint", paint, "ms", 1.0, 0, 0.6, "<= 0.60"),
+            ("peak PSS of the tree", pss, "MiB", 1024.0, 1, 0.7, "<= 0.70")]
+    for label, figure, unit, scale, digits, target, target_text in rows:
+        line = f"{label:24}" + "".join(f"{cell(figure(n), unit, scale, 12 - len(unit), digits):>16}" for n in names)
+        against = ratio(figure("Torkvane"), figure("Chromium --app"))
+        line += f"{cell(figure('Chromium --app'), unit, scale, 12 - len(unit), digits):>16} {ratio_cell(against)}"
+        line += f" {target_text:>8}  {verdict(against, target) if target else '':12}"
+        if args.baseline:
+            line += f" {ratio_cell(ratio(figure('Torkvane'), figure('baseline')))}"
+        print(line)
+    print(f"{'stripped executable':24}{size / 1e6:13.2f} MB{'':>{16 * len(names) - 16 + 24}} {'<= 3 MB':>8}  "
+          f"{verdict(size, 3e6)}")
+
+    if args.timeline:
+        print_timeline(results, names)
+
+
+def print_timeline(results, names):
+    """Each step's median in ms from the process start, in the order of the first build's."""
+    steps = {}
+    for name in names:
+        for result in results[name]:
+            for step in result.timeline:
+                steps.setdefault(step, None)
+
+    def step_median(name, step):
+        return median_or_none(r.timeline.get(step) for r in results[name])
+
+    order = sorted(steps, key=lambda step: min((v for v in (step_median(n, step) for n in names) if v is not None),
+                                               default=float("inf")))
+    print()
+    print(f"{'start-up timeline, median ms from process start':64}" + "".join(f"{n:>12}" for n in names))
+    for step in order:
+        cells = "".join(f"{'–':>12}" if step_median(n, step) is None else f"{step_median(n, step):12.0f}"
+                        for n in names)
+        print(f"{step[:64]:64}{cells}")
 
 
 if __name__ == "__main__":

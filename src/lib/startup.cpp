@@ -6,6 +6,7 @@
 #include "lib/app_config.hpp"
 #include "lib/main_window.hpp"
 #include "platform/shell.hpp"
+#include "platform/startup_marks.hpp"
 
 namespace torkvane {
 namespace {
@@ -18,6 +19,7 @@ int fail(std::string_view what, const Error& error) {
 }  // namespace
 
 int run_program() {
+  platform::mark_startup("main");
   const std::unique_ptr<platform::Shell> shell = platform::create_shell();
 
   std::optional<AppConfig> config;

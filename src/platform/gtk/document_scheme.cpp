@@ -7,6 +7,7 @@
 
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/shell.hpp"
+#include "platform/startup_marks.hpp"
 #include "store/document_request.hpp"
 
 namespace torkvane::platform::gtk {
@@ -32,6 +33,9 @@ GBytesPtr take_bytes(std::vector<std::uint8_t>&& body) {
 
 void answer(WebKitURISchemeRequest* request, gpointer user_data) {
   const auto& documents = *static_cast<const store::Table*>(user_data);
+  if constexpr (kStartupMarks) {
+    mark_startup(std::string("requested ") + webkit_uri_scheme_request_get_path(request));
+  }
   store::Response response =
       store::answer_request(documents, kPrivateOrigin, webkit_uri_scheme_request_get_uri(request));
 

@@ -14,10 +14,12 @@
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/message_box.hpp"
 #include "platform/gtk/navigation_guard.hpp"
+#include "platform/gtk/page_timeline.hpp"
 #include "platform/gtk/renderer_workaround.hpp"
 #include "platform/gtk/sandbox.hpp"
 #include "platform/lifecycle.hpp"
 #include "platform/shell.hpp"
+#include "platform/startup_marks.hpp"
 
 #ifndef TORKVANE_AUTOMATION
 #define TORKVANE_AUTOMATION 0
@@ -72,6 +74,7 @@ class GtkShell final : public Shell {
     if (gtk_init_check(nullptr, nullptr) == FALSE) {
       return Error{"failed to initialize GTK: cannot open display"};
     }
+    mark_startup("GTK initialised");
     if (Result<void> icon = set_default_icon(config_.default_icon); !icon) {
       return icon;
     }
@@ -90,6 +93,7 @@ class GtkShell final : public Shell {
       allow_automation(context_.get(), config_.product_name,
                        [this] { return windows_.empty() ? nullptr : windows_.front().view.get(); });
     }
+    mark_startup("web context ready");
 
     return hook_ ? hook_(*this) : Result<void>();
   }
@@ -117,6 +121,10 @@ class GtkShell final : public Shell {
     if (!view) {
       return Error{"failed to create the web view"};
     }
+    mark_startup("web view created");
+    if constexpr (kStartupMarks) {
+      watch_page_timeline(view.get());
+    }
     const Lifecycle::WindowId id = lifecycle_.window_opened();
     WebKitSettings* settings = webkit_web_view_get_settings(view.get());
     webkit_settings_set_enable_developer_extras(settings, FALSE);
@@ -134,7 +142,14 @@ class GtkShell final : public Shell {
     const Window& opened = windows_.back();
     gtk_widget_show_all(opened.window.get());
     gtk_widget_grab_focus(GTK_WIDGET(opened.view.get()));
-    // The start document loads once the content filter is on the view.
+    mark_startup("window shown");
+    // The start document loads once the content filter is on the view, from
+    // the main loop's first turn. The window is shown before that on purpose:
+    // WebKit (2.50) starts the web process inside load_uri and then blocks this
+    // thread for 0.4-0.5 s (it sets up EGL, with Mesa's software renderer where
+    // there is no GPU), so a window built after the load appears that much
+    // later, while the load would be issued only the few ms that building the
+    // window takes earlier (measured with bench/startup --timeline).
     content_filter_->apply(opened.view.get(), [this, id](WebKitWebView* ready, const Error* failure) {
       Window* w = find(ready);
       if (w == nullptr || !lifecycle_.shell_load_pending(id)) {
@@ -143,7 +158,9 @@ class GtkShell final : public Shell {
       if (failure != nullptr) {
         act(*w, lifecycle_.view_failed(id, failure->message));
       } else {
+        mark_startup("content filter on the view: start document load issued");
         webkit_web_view_load_uri(ready, w->start_address.c_str());
+        mark_startup("load_uri returned");
       }
     });
     return {};
@@ -151,6 +168,15 @@ class GtkShell final : public Shell {
 
   Result<void> run() override {
     if (lifecycle_.open_windows() > 0) {
+      if constexpr (kStartupMarks) {
+        g_idle_add_full(
+            G_PRIORITY_HIGH,
+            +[](gpointer) -> gboolean {
+              mark_startup("main loop running");
+              return G_SOURCE_REMOVE;
+            },
+            nullptr, nullptr);
+      }
       gtk_main();
     }
     if (const auto& failure = lifecycle_.failure()) {
@@ -186,6 +212,9 @@ class GtkShell final : public Shell {
                      G_CALLBACK(+[](WebKitWebView* loading, WebKitLoadEvent event, gpointer self) {
                        auto* shell = static_cast<GtkShell*>(self);
                        Window* w = shell->find(loading);
+                       if constexpr (kStartupMarks) {
+                         shell->mark_load(loading, event);
+                       }
                        if (event == WEBKIT_LOAD_FINISHED && w != nullptr) {
                          shell->act(*w, shell->lifecycle_.document_loaded(w->id));
                        }
@@ -215,6 +244,28 @@ class GtkShell final : public Shell {
                      this);
     // A WebDriver session ends by closing its browsing context.
     g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), window);
+  }
+
+  // Test builds with start-up marks: the first load's steps, then the page's.
+  void mark_load(WebKitWebView* view, WebKitLoadEvent event) {
+    if (first_load_marked_) {
+      return;
+    }
+    switch (event) {
+      case WEBKIT_LOAD_STARTED:
+        mark_startup("load started");
+        break;
+      case WEBKIT_LOAD_REDIRECTED:
+        break;
+      case WEBKIT_LOAD_COMMITTED:
+        mark_startup("load committed");
+        break;
+      case WEBKIT_LOAD_FINISHED:
+        mark_startup("load finished");
+        first_load_marked_ = true;
+        report_page_timeline(view);
+        break;
+    }
   }
 
   // Carries out what the lifecycle decided about `window`.
@@ -264,6 +315,7 @@ class GtkShell final : public Shell {
   GObjectPtr<WebKitWebContext> context_;
   std::vector<Window> windows_;
   Lifecycle lifecycle_;
+  bool first_load_marked_ = false;
 };
 
 }  // namespace
