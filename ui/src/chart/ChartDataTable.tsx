@@ -1,4 +1,4 @@
-import { useMemo } from 'react';
+import { memo, useMemo } from 'react';
 import type { GridRow } from '../rundata/gridRow';
 import type { ChartSeries } from './chartSeries';
 import { chartTable } from './chartText';
@@ -11,9 +11,9 @@ export interface ChartDataTableProps {
 /**
  * The chart's values for screen readers, row by row. It is not drawn, and it
  * stands outside the chart card, so the report's picture of the card stays as
- * it is.
+ * it is. It renders again only when the rows or the series change.
  */
-export function ChartDataTable({ rows, series }: ChartDataTableProps) {
+export const ChartDataTable = memo(function ChartDataTable({ rows, series }: ChartDataTableProps) {
   const table = useMemo(() => chartTable(rows, series), [rows, series]);
   return (
     <table className="visually-hidden" data-testid="chart-data-table">
@@ -40,4 +40,4 @@ export function ChartDataTable({ rows, series }: ChartDataTableProps) {
       </tbody>
     </table>
   );
-}
+});
