@@ -211,6 +211,31 @@ describe('the accessibility tree, read over AT-SPI', () => {
       ['Mein Fahrzeug | Dyno Run', '1'],
     ]);
   });
+
+  it('reads the workspace in German and its English labels in English; the start document keeps its own', async () => {
+    const langs = await program.browser.execute(() => {
+      const lang = (el: Element) => el.closest('[lang]')?.getAttribute('lang');
+      const english = ['Data Runs', 'Settings', 'Tuning Runs', 'Clear', 'Pro Desktop', '| Dyno Run'];
+      const labels = Array.from(document.querySelectorAll('button, h2, div, span'))
+        .filter((el) => english.includes(el.textContent ?? '') && el.children.length === 0)
+        .map((el) => [el.textContent, lang(el)]);
+      return {
+        page: document.documentElement.lang,
+        workspace: lang(document.querySelector('[data-testid="chart-card"]')!),
+        labels,
+      };
+    });
+    expect(langs.page).toBe('en');
+    expect(langs.workspace).toBe('de');
+    expect(Object.fromEntries(langs.labels)).toEqual({
+      'Data Runs': 'en',
+      Settings: 'en',
+      'Tuning Runs': 'en',
+      Clear: 'en',
+      'Pro Desktop': 'en',
+      '| Dyno Run': 'en',
+    });
+  });
 });
 
 describe('real keys through the X server', () => {
