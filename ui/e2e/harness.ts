@@ -269,3 +269,19 @@ export async function loadTuningRun(browser: WebdriverIO.Browser, absPath: strin
     timeoutMsg: `tuning run ${absPath} did not load`,
   });
 }
+
+/**
+ * A private D-Bus session bus, on which the accessibility bus starts as it does
+ * for a desktop session. Start the program with `{DBUS_SESSION_BUS_ADDRESS:
+ * address, NO_AT_BRIDGE: '0'}` to read what it shows to assistive tools.
+ */
+export async function startSessionBus(): Promise<{ address: string; stop(): void }> {
+  const daemon: ChildProcess = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], {
+    stdio: ['ignore', 'pipe', 'ignore'],
+  });
+  const address = await new Promise<string>((resolve, reject) => {
+    daemon.stdout!.once('data', (data: Buffer) => resolve(data.toString().trim()));
+    daemon.once('exit', () => reject(new Error('dbus-daemon ended')));
+  });
+  return { address, stop: () => daemon.kill('SIGTERM') };
+}

@@ -1,5 +1,6 @@
 import { useEffect, useRef } from 'react';
 import { useExportPdf } from './export/useExportPdf';
+import { LiveAnnouncement, useAnnouncement } from './workspace/announcement';
 import { ChartPanel } from './workspace/ChartPanel';
 import { refuseDrops } from './workspace/refuseDrops';
 import { Sidebar } from './workspace/Sidebar';
@@ -12,11 +13,13 @@ export function App() {
   const chartCardRef = useRef<HTMLDivElement>(null);
   const onExport = useExportPdf(workspace, chartCardRef);
   useEffect(() => refuseDrops(window), []);
+  const [announcement, announce] = useAnnouncement();
 
   return (
-    <div className="workspace">
-      <Sidebar workspace={workspace} onExport={onExport} />
+    <div className="workspace" lang="de">
+      <Sidebar workspace={workspace} onExport={onExport} announce={announce} />
       <ChartPanel workspace={workspace} cardRef={chartCardRef} />
+      <LiveAnnouncement announcement={announcement} />
     </div>
   );
 }

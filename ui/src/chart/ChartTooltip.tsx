@@ -28,7 +28,7 @@ export function ChartTooltip({ row, series, x, y, plot, reducedMotion }: ChartTo
     placedBefore.current = true;
   });
   return (
-    <div ref={boxRef} className="chart-tooltip" data-testid="chart-tooltip" role="status">
+    <div ref={boxRef} className="chart-tooltip" data-testid="chart-tooltip" aria-hidden>
       <div className="chart-tooltip__rpm">{plainNumber(row.rpm)}</div>
       {tooltipLines(row, series).map((line, i) => (
         <div key={i} className="chart-tooltip__item">

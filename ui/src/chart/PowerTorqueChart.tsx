@@ -1,10 +1,11 @@
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useEffect, useId, useMemo, useRef, useState } from 'react';
 import type { GridRow } from '../rundata/gridRow';
 import { ChartCanvas } from './ChartCanvas';
 import { chartLayout } from './chartLayout';
 import { ChartOverlay } from './ChartOverlay';
 import type { ChartSeries } from './chartSeries';
 import { ANIMATION_SETTLED_MS } from './chartStyle';
+import { chartName, CHART_KEYS_HELP, readoutText } from './chartText';
 import { ChartTooltip } from './ChartTooltip';
 import { sameDrawing, sameRows } from './sameDrawing';
 import { useChartSelection } from './useChartSelection';
@@ -54,32 +55,49 @@ export function PowerTorqueChart({ rows, series }: PowerTorqueChartProps) {
   const { selection, hidden, handlers } = useChartSelection(rootRef, grid, plot, xs);
   const shown = selection !== null && !hidden && selection.index < grid.length && size !== null ? selection : null;
 
+  // To a screen reader the drawing is one picture with a name; the keys and the
+  // readout are told apart from it. The readout's live region is always there,
+  // so that the first value is announced as well.
+  const helpId = useId();
+  const name = useMemo(() => chartName(rows, series), [rows, series]);
   return (
-    <div
-      ref={rootRef}
-      className="power-torque-chart"
-      data-testid="power-torque-chart"
-      data-width={width}
-      data-height={height}
-      tabIndex={0}
-      {...handlers}
-    >
-      {width > 0 && height > 0 && (
-        <>
-          <ChartCanvas layout={layout} animate={animate} />
-          <ChartOverlay layout={layout} hoverIndex={shown?.index ?? null} />
-          {shown && (
-            <ChartTooltip
-              row={grid[shown.index]}
-              series={series}
-              x={xs[shown.index]}
-              y={shown.pointerY ?? (plot.y0 + height) / 2}
-              plot={plot}
-              reducedMotion={reducedMotion}
-            />
-          )}
-        </>
-      )}
-    </div>
+    <>
+      <div
+        ref={rootRef}
+        className="power-torque-chart"
+        data-testid="power-torque-chart"
+        data-width={width}
+        data-height={height}
+        tabIndex={0}
+        role="img"
+        aria-roledescription="Diagramm"
+        aria-label={name}
+        aria-describedby={helpId}
+        {...handlers}
+      >
+        {width > 0 && height > 0 && (
+          <>
+            <ChartCanvas layout={layout} animate={animate} />
+            <ChartOverlay layout={layout} hoverIndex={shown?.index ?? null} />
+            {shown && (
+              <ChartTooltip
+                row={grid[shown.index]}
+                series={series}
+                x={xs[shown.index]}
+                y={shown.pointerY ?? (plot.y0 + height) / 2}
+                plot={plot}
+                reducedMotion={reducedMotion}
+              />
+            )}
+          </>
+        )}
+      </div>
+      <p id={helpId} hidden>
+        {CHART_KEYS_HELP}
+      </p>
+      <div className="visually-hidden" role="status" data-testid="chart-readout">
+        {shown && readoutText(grid[shown.index], series)}
+      </div>
+    </>
   );
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { INITIAL_SELECTION, nextSelection, type ChartSelectionEvent, type ChartSelectionState } from './chartSelection';
+import { INITIAL_SELECTION, nextSelection, pageStep, type ChartSelectionEvent, type ChartSelectionState } from './chartSelection';
 
 const ROWS = 3;
 const key = (k: string): ChartSelectionEvent => ({ type: 'key', key: k, rowCount: ROWS });
@@ -42,6 +42,36 @@ describe('chart selection transitions', () => {
     ['other keys do nothing', atKey(1), [key('a')], atKey(1)],
   ])('%s', (_name, from, events, expected) => {
     expect(events.reduce(nextSelection, from)).toEqual(expected);
+  });
+
+  it.each<[string, ChartSelectionState, string[], number]>([
+    ['Home goes to the first row', atKey(60), ['Home'], 0],
+    ['End goes to the last row', atKey(3), ['End'], 120],
+    ['PageDown moves a tenth of the rows', atKey(0), ['PageDown', 'PageDown'], 26],
+    ['PageUp moves a tenth of the rows back', atKey(50), ['PageUp'], 37],
+    ['PageDown stops at the last row', atKey(115), ['PageDown'], 120],
+    ['PageUp stops at the first row', atKey(5), ['PageUp'], 0],
+    ['End with nothing selected yet goes to the last row', focused(), ['End'], 120],
+    ['PageDown with nothing selected yet starts at the first row', focused(), ['PageDown'], 0],
+  ])('%s (121 rows)', (_name, from, keys, index) => {
+    const events = keys.map((k): ChartSelectionEvent => ({ type: 'key', key: k, rowCount: 121 }));
+    expect(events.reduce(nextSelection, from)).toEqual(atKey(index));
+  });
+
+  it('ends a hide by Escape when a jump reaches a new row, and keeps it at the same row', () => {
+    const hidden = atKey(0, { hidden: true });
+    expect(nextSelection(hidden, { type: 'key', key: 'End', rowCount: 5 })).toEqual(atKey(4));
+    expect(nextSelection(hidden, { type: 'key', key: 'Home', rowCount: 5 })).toBe(hidden);
+  });
+
+  it.each([
+    [1, 1],
+    [9, 1],
+    [10, 1],
+    [11, 2],
+    [121, 13],
+  ])('a page of %i rows is %i', (rows, step) => {
+    expect(pageStep(rows)).toBe(step);
   });
 
   it('returns the very same state when nothing changes, so no render follows', () => {

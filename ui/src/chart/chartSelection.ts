@@ -37,8 +37,26 @@ export const INITIAL_SELECTION: ChartSelectionState = {
 
 /** The keys the chart handles in place of the page (no scrolling, no activation). */
 export function isChartKey(key: string): boolean {
-  return key === 'ArrowRight' || key === 'ArrowLeft' || key === 'Enter';
+  return key === 'Enter' || Object.hasOwn(MOVES, key);
 }
+
+/** Rows a page key moves: a tenth of the rows, at least one. */
+export function pageStep(rowCount: number): number {
+  return Math.max(1, Math.ceil(rowCount / 10));
+}
+
+/**
+ * Where each moving key goes from the current row. The arrows do nothing at
+ * their end; Home, End and the page keys stop at the first or last row.
+ */
+const MOVES: Record<string, (current: number, rowCount: number) => number> = {
+  ArrowRight: (current) => current + 1,
+  ArrowLeft: (current) => current - 1,
+  Home: () => 0,
+  End: (_current, rowCount) => rowCount - 1,
+  PageDown: (current, rowCount) => Math.min(rowCount - 1, current + pageStep(rowCount)),
+  PageUp: (current, rowCount) => Math.max(0, current - pageStep(rowCount)),
+};
 
 /** The next state; the very same object when nothing changes, so React skips the render. */
 export function nextSelection(state: ChartSelectionState, event: ChartSelectionEvent): ChartSelectionState {
@@ -65,8 +83,9 @@ export function nextSelection(state: ChartSelectionState, event: ChartSelectionE
 
 function onKey(state: ChartSelectionState, key: string, rowCount: number): ChartSelectionState {
   const current = state.selection?.index ?? state.lastIndex;
-  if (key === 'ArrowRight' || key === 'ArrowLeft') {
-    const next = current === null ? 0 : current + (key === 'ArrowRight' ? 1 : -1);
+  const move = Object.hasOwn(MOVES, key) ? MOVES[key] : undefined;
+  if (move) {
+    const next = current === null ? (key === 'End' ? rowCount - 1 : 0) : move(current, rowCount);
     if (next < 0 || next >= rowCount) return state;
     return select(state, { index: next, pointerY: null });
   }

@@ -11,14 +11,25 @@ export interface ChartSeries {
   dash?: string;
   opacity: number;
   name: string;
+  /** The run it belongs to: "Ori" for the base run, else the tuning run's name. */
+  run: string;
 }
 
 function power(key: ChartSeries['key'], color: string, name: string): ChartSeries {
-  return { key, axis: 'power', color, strokeWidth: POWER_STROKE.width, opacity: 1, name: `${name} PS` };
+  return { key, axis: 'power', color, strokeWidth: POWER_STROKE.width, opacity: 1, name: `${name} PS`, run: name };
 }
 
 function torque(key: ChartSeries['key'], color: string, name: string, opacity: number): ChartSeries {
-  return { key, axis: 'torque', color, strokeWidth: TORQUE_STROKE.width, dash: TORQUE_STROKE.dash, opacity, name: `${name} Nm` };
+  return {
+    key,
+    axis: 'torque',
+    color,
+    strokeWidth: TORQUE_STROKE.width,
+    dash: TORQUE_STROKE.dash,
+    opacity,
+    name: `${name} Nm`,
+    run: name,
+  };
 }
 
 /** What the chart shows of a tuning run: its name and colour. */

@@ -29,7 +29,7 @@ function workspace(exportAllowed: boolean, vehicleName = 'Mein Fahrzeug'): Works
 /** The export button wired to the export, as the app wires them. */
 function Wired({ allowed }: { allowed: boolean }) {
   const onExport = useExportPdf(workspace(allowed), { current: document.body });
-  return <ExportButton allowed={allowed} running={!allowed} onExport={onExport} />;
+  return <ExportButton allowed={allowed} running={!allowed} onExport={onExport} announce={() => {}} />;
 }
 
 /** A click that the user made at `timeStamp`, whenever it is dispatched. */

@@ -1,6 +1,7 @@
 import { useMemo, type Ref } from 'react';
 import type { Workspace } from './workspaceTypes';
 import { chartSeries } from '../chart/chartSeries';
+import { ChartDataTable } from '../chart/ChartDataTable';
 import { PowerTorqueChart } from '../chart/PowerTorqueChart';
 import { EmptyState } from './EmptyState';
 import { LegendChips } from './LegendChips';
@@ -23,7 +24,9 @@ export function ChartPanel({ workspace, cardRef }: ChartPanelProps) {
           <h1 className="chart-title" data-testid="chart-title">
             {state.vehicleName}
             {' '}
-            <span className="chart-title__suffix">| Dyno Run</span>
+            <span className="chart-title__suffix" lang="en">
+              | Dyno Run
+            </span>
           </h1>
           <LegendChips loadedTuningRuns={loadedTuningRuns} />
         </div>
@@ -34,6 +37,7 @@ export function ChartPanel({ workspace, cardRef }: ChartPanelProps) {
             <EmptyState />
           )}
         </div>
+        {state.gridRows.length > 0 && <ChartDataTable rows={state.gridRows} series={series} />}
       </div>
     </main>
   );

@@ -1,13 +1,24 @@
+import { useEffect, useRef } from 'react';
 import { Download } from 'lucide-react';
+import type { Announce } from './announcement';
 
 export interface ExportButtonProps {
   allowed: boolean;
   running: boolean;
   /** A press, with the time it was made (a press can be dispatched late). */
   onExport(pressedAt: number): void;
+  announce: Announce;
 }
 
-export function ExportButton({ allowed, running, onExport }: ExportButtonProps) {
+export function ExportButton({ allowed, running, onExport, announce }: ExportButtonProps) {
+  // The label changes on a button that is disabled meanwhile: say when the export starts and ends.
+  const wasRunning = useRef(running);
+  useEffect(() => {
+    if (running === wasRunning.current) return;
+    wasRunning.current = running;
+    announce(running ? 'PDF wird generiert' : 'PDF Export beendet');
+  }, [running, announce]);
+
   return (
     <button
       type="button"

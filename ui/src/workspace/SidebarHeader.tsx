@@ -10,7 +10,9 @@ export function SidebarHeader() {
         <div className="logo-word">
           TORK<span className="logo-word__accent">VANE</span>
         </div>
-        <div className="logo-subtitle">Pro Desktop</div>
+        <div className="logo-subtitle" lang="en">
+          Pro Desktop
+        </div>
       </div>
     </header>
   );

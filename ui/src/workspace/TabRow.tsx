@@ -5,6 +5,13 @@ const TABS: { tab: Tab; label: string }[] = [
   { tab: 'settings', label: 'Settings' },
 ];
 
+/** The one panel both tabs show their content in. */
+export const TAB_PANEL_ID = 'sidebar-tab-panel';
+
+export function tabId(tab: Tab): string {
+  return `sidebar-tab-${tab}`;
+}
+
 export interface TabRowProps {
   activeTab: Tab;
   onSelect(tab: Tab): void;
@@ -19,8 +26,11 @@ export function TabRow({ activeTab, onSelect }: TabRowProps) {
           <button
             key={tab}
             type="button"
+            id={tabId(tab)}
             role="tab"
             aria-selected={active}
+            aria-controls={TAB_PANEL_ID}
+            lang="en"
             className={active ? 'tab tab--active' : 'tab'}
             data-testid={`tab-${tab}`}
             onClick={() => onSelect(tab)}

@@ -1,4 +1,6 @@
+import type { Announce } from './announcement';
 import type { TuningRun } from './workspaceTypes';
+import { SWAP_FOCUS, useCardFeedback } from './useCardFeedback';
 import { UploadZone } from './UploadZone';
 
 export interface TuningRunCardProps {
@@ -6,12 +8,29 @@ export interface TuningRunCardProps {
   onRename(id: string, name: string): void;
   onLoad(id: string, file: File): void;
   onClear(id: string): void;
+  announce: Announce;
 }
 
-export function TuningRunCard({ run, onRename, onLoad, onClear }: TuningRunCardProps) {
+export function TuningRunCard({ run, onRename, onLoad, onClear, announce }: TuningRunCardProps) {
   const { id, name, color, rawData } = run;
+  const count = rawData.length;
+  const { cardRef, onFocus, onBlur } = useCardFeedback(
+    count,
+    `${name}: ${count} Datenpunkte geladen`,
+    `${name} gelöscht`,
+    announce,
+  );
+  // Every card has the same controls; the run's name, in their description, tells them apart.
+  const nameId = `tuning-run-${id}-name`;
   return (
-    <section className="run-card" data-testid="tuning-run-card" data-run-id={id}>
+    <section
+      ref={cardRef}
+      className="run-card"
+      data-testid="tuning-run-card"
+      data-run-id={id}
+      onFocus={onFocus}
+      onBlur={onBlur}
+    >
       <div className="run-card__title-row">
         <span
           className="dot"
@@ -25,21 +44,37 @@ export function TuningRunCard({ run, onRename, onLoad, onClear }: TuningRunCardP
           value={name}
           spellCheck={false}
           aria-label="Name"
+          aria-describedby={nameId}
           onChange={(event) => onRename(id, event.currentTarget.value)}
         />
       </div>
-      {rawData.length === 0 ? (
-        <UploadZone variant="tuning" testId="tuning-upload" onFile={(file) => onLoad(id, file)} />
+      {count === 0 ? (
+        <UploadZone
+          variant="tuning"
+          testId="tuning-upload"
+          describedBy={nameId}
+          onFile={(file) => onLoad(id, file)}
+        />
       ) : (
         <div className="count-row count-row--tuning" data-testid="tuning-count-row">
           <span className="count-row__count" data-testid="tuning-count">
-            {rawData.length} Pts
+            {count} Pts
           </span>
-          <button type="button" className="text-button" onClick={() => onClear(id)}>
+          <button
+            type="button"
+            className="text-button"
+            lang="en"
+            aria-describedby={nameId}
+            onClick={() => onClear(id)}
+            {...SWAP_FOCUS}
+          >
             Clear
           </button>
         </div>
       )}
+      <span id={nameId} hidden>
+        {name}
+      </span>
     </section>
   );
 }

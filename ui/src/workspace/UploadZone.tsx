@@ -1,18 +1,21 @@
 import { useRef, type ChangeEvent } from 'react';
 import { CloudUpload } from 'lucide-react';
+import { SWAP_FOCUS } from './useCardFeedback';
 
 export interface UploadZoneProps {
   /** The base-run card has the tall zone, a tuning-run card the low one. */
   variant: 'base' | 'tuning';
   onFile(file: File): void;
   testId: string;
+  /** The element that tells this zone apart from the other cards' zones. */
+  describedBy?: string;
 }
 
 /**
  * A dashed zone that opens the file chooser. The hidden input is the real
  * chooser; cancelling it fires no change, so nothing happens.
  */
-export function UploadZone({ variant, onFile, testId }: UploadZoneProps) {
+export function UploadZone({ variant, onFile, testId, describedBy }: UploadZoneProps) {
   const inputRef = useRef<HTMLInputElement>(null);
 
   const handleChange = (event: ChangeEvent<HTMLInputElement>) => {
@@ -30,6 +33,8 @@ export function UploadZone({ variant, onFile, testId }: UploadZoneProps) {
         type="button"
         className={`upload-zone upload-zone--${variant}`}
         data-testid={testId}
+        aria-describedby={describedBy}
+        {...SWAP_FOCUS}
         onClick={() => inputRef.current?.click()}
       >
         <CloudUpload className="upload-zone__glyph" size={base ? 24 : 16} strokeWidth={2} aria-hidden />
