@@ -46,7 +46,7 @@ class GtkShell final : public Shell {
 
   ~GtkShell() override {
     // No callback may reach this object while its windows are torn down.
-    for (Window& window : windows_) {
+    for (const Window& window : windows_) {
       g_signal_handlers_disconnect_by_data(window.window.get(), this);
       g_signal_handlers_disconnect_by_data(window.view.get(), this);
       if (gtk_widget_in_destruction(window.window.get()) == FALSE) {
@@ -95,9 +95,10 @@ class GtkShell final : public Shell {
   }
 
   Result<void> open_window(const WindowOptions& options) override {
-    if (!context_) {
+    if (!context_ || !content_filter_) {
       return Error{"the shell has not been started"};
     }
+    ContentFilter& content_filter = *content_filter_;
     auto window = GObjectPtr<GtkWidget>::ref(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     if (!window) {
       return Error{"failed to create the window"};
@@ -135,7 +136,7 @@ class GtkShell final : public Shell {
     gtk_widget_show_all(opened.window.get());
     gtk_widget_grab_focus(GTK_WIDGET(opened.view.get()));
     // The start document loads once the content filter is on the view.
-    content_filter_->apply(opened.view.get(), [this, id](WebKitWebView* ready, const Error* failure) {
+    content_filter.apply(opened.view.get(), [this, id](WebKitWebView* ready, const Error* failure) {
       Window* w = find(ready);
       if (w == nullptr || !lifecycle_.shell_load_pending(id)) {
         return;  // closed while the filter was being made
@@ -223,7 +224,7 @@ class GtkShell final : public Shell {
       case Decision::none:
         break;
       case Decision::close_all:
-        for (Window& open : windows_) {
+        for (const Window& open : windows_) {
           if (gtk_widget_in_destruction(open.window.get()) == FALSE) {
             gtk_widget_destroy(open.window.get());
           }
