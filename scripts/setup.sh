@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what Torkvane needs to build (and, with --test, to test) on Debian 12:
-#   - the missing Debian packages, through apt;
+# Installs what Torkvane needs to build (and, with --test, to test) on Debian 12 or 13:
+#   - the missing Debian packages, through apt: Debian's unversioned packages where it has them; the
+#     fuzzers' clang runtime is versioned, so it follows the version of the release's own clang;
 #   - Node.js with npm for the web document's build, when the system's is missing or older than
 #     20.19: a pinned official build from the npm registry, checked against its pinned sha512, into
 #     .tools/node of this tree (git ignores it). The system's Node.js is never changed.
@@ -24,7 +25,7 @@ build_packages=(
   icoutils
 )
 test_packages=(
-  googletest libgtest-dev clang libclang-rt-14-dev
+  googletest libgtest-dev clang
   xvfb openbox xdotool wmctrl x11-utils imagemagick
   webkit2gtk-driver poppler-utils qpdf
   appstream desktop-file-utils lintian
@@ -35,10 +36,12 @@ windows_packages=(
   build-essential cmake ninja-build pkg-config libbrotli-dev libgdk-pixbuf-2.0-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 curl ca-certificates
 )
-windows_test_packages=(wine wine64 python3-pefile)
+windows_test_packages=(
+  wine wine64 python3-pefile
+  openssl # the signing tests' throwaway certificate
+)
 windows_packages+=(wixl msitools) # the installer package (.msi)
 windows_packages+=(osslsigncode) # signing the exe and the installer, when given a certificate
-windows_test_packages+=(openssl) # the signing tests' throwaway certificate
 
 # The WebView2 SDK: the NuGet package's exact version and the sha512 of its .nupkg.
 webview2_version=1.0.2903.40
@@ -74,6 +77,14 @@ else
   need_node=1
 fi
 
+# The releases these lists are made for; on another one set-up says so and tries all the same.
+release=$(. /etc/os-release 2>/dev/null && echo "${ID:-unknown} ${VERSION_ID:-} ${VERSION_CODENAME:-}")
+case "$release" in
+  "debian 12 bookworm" | "debian 13 trixie") ;;
+  *) echo "Torkvane's set-up expects Debian 12 (bookworm) or Debian 13 (trixie); this is '$release'." \
+       "Trying all the same." >&2 ;;
+esac
+
 case "$mode" in
   "") packages=("${build_packages[@]}") ;;
   --windows) packages=("${windows_packages[@]}") ;;
@@ -81,16 +92,43 @@ case "$mode" in
 esac
 if [ $need_node = 1 ]; then packages+=(curl ca-certificates); fi
 
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+updated=0
+apt_update() {
+  [ $updated = 1 ] && return 0
+  $sudo apt-get update -qq
+  updated=1
+}
+
+# The major version of the release's own clang: the clang-N that Debian's unversioned clang
+# depends on (installed, or else in the package lists).
+clang_major() {
+  local depends
+  if installed clang; then
+    depends=$(dpkg-query -W -f='${Depends}' clang)
+  else
+    apt_update
+    depends=$(apt-cache depends clang 2>/dev/null)
+  fi
+  grep -oE '(^|[ :,])clang-[0-9]+' <<<"$depends" | grep -oE '[0-9]+$' | head -1
+}
+if [ "$mode" = --test ]; then
+  major=$(clang_major)
+  [ -n "$major" ] || { echo "Found no clang in this system's package lists." >&2; exit 1; }
+  # libFuzzer and the sanitizers' runtime of that clang.
+  packages+=("libclang-rt-$major-dev")
+fi
+
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  installed "$p" || missing+=("$p")
 done
 
 if [ "${#missing[@]}" -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
   echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
+  apt_update
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 

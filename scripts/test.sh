@@ -35,14 +35,14 @@ icons/pack_ico.sh --check || status=1
 echo "== C++ static checks (clang-tidy)"
 # .clang-tidy over src/, tools/ and tests/cpp/ with the test build's compile commands (which also hold the tests
 # and the fuzzers); the generated sources in the build folder are left out. Every finding is an error.
-run_tidy=$(command -v run-clang-tidy-14 || command -v run-clang-tidy)
+run_tidy=$(command -v run-clang-tidy)
 if [ -z "$run_tidy" ]; then
   echo "run-clang-tidy not found (Debian package clang-tidy)" >&2
   status=1
 else
   tidy_start=$SECONDS
   sources="^$(printf '%s' "$root" | sed 's/[][\\.*^$+?(){}|]/\\&/g')/(src|tools|tests/cpp)/"
-  tidy=$(command -v clang-tidy-14 || command -v clang-tidy)
+  tidy=$(command -v clang-tidy)
   "$run_tidy" -clang-tidy-binary "$tidy" -p build-test -j "$jobs" -quiet "$sources" >"$results/clang-tidy.log" 2>&1
   tidy_status=$?
   # The per-file command lines and "N warnings generated" say nothing; keep the findings.

@@ -11,7 +11,7 @@ Result<AppConfig> build_app_config() {
   config.shell.product_name = "Torkvane";
   config.shell.version = TORKVANE_VERSION;  // CMake's project version
   config.shell.identifier = "com.torkvane.app";
-  config.shell.default_icon = {kDefaultIconSize, kDefaultIconSize, default_icon_rgba()};
+  config.shell.default_icon = {.width = kDefaultIconSize, .height = kDefaultIconSize, .rgba = default_icon_rgba()};
   config.shell.documents = &store::ui_documents();
 
   config.main_window.label = "main";

@@ -32,10 +32,10 @@ int run_program() {
   }
   config = std::move(built).value();
 
-  if (Result<void> started = shell->start(config->shell); !started) {
+  if (const Result<void> started = shell->start(config->shell); !started) {
     return fail("running the application failed", started.error());
   }
-  if (Result<void> ran = shell->run(); !ran) {
+  if (const Result<void> ran = shell->run(); !ran) {
     return fail("running the application failed", ran.error());
   }
   return 0;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -30,7 +31,7 @@ class Lifecycle {
   static constexpr std::size_t kGiveUpAfter = 3;
   static constexpr std::chrono::seconds kGiveUpWindow{60};
 
-  enum class Decision {
+  enum class Decision : std::uint8_t {
     none,
     close_all,       // a failed start: close every window; `failure()` says why
     quit,            // the last window has closed: leave the event loop
@@ -65,7 +66,7 @@ class Lifecycle {
   [[nodiscard]] const std::optional<Error>& failure() const { return failure_; }
 
  private:
-  enum class Phase { starting, running, recovering, given_up, closed };
+  enum class Phase : std::uint8_t { starting, running, recovering, given_up, closed };
   struct Window {
     Phase phase = Phase::starting;
     std::deque<std::chrono::steady_clock::time_point> losses;  // within the last kGiveUpWindow

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -13,7 +14,7 @@ namespace torkvane::platform {
 // the files the document hands over as downloads.
 bool navigation_allowed(std::string_view uri, std::string_view origin);
 
-enum class NavigationKind { link, form, back_forward, reload, other };
+enum class NavigationKind : std::uint8_t { link, form, back_forward, reload, other };
 
 struct Navigation {
   std::string_view target;   // the address asked for
@@ -30,7 +31,7 @@ struct Navigation {
 bool navigation_allowed(const Navigation& navigation, std::string_view origin);
 
 // One entry of the web view's context menu, as far as keeping it goes.
-enum class MenuEntry {
+enum class MenuEntry : std::uint8_t {
   separator,
   editing,  // cut, copy, paste, select all, spelling and input methods: they act on the page's text
   other,    // navigates, reloads, opens, downloads, inspects or plays

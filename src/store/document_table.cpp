@@ -41,7 +41,7 @@ std::optional<std::vector<std::uint8_t>> decompress(const Entry& entry) {
   }
   std::vector<std::uint8_t> out;
   // Text documents shrink to roughly a quarter; start there and grow as needed.
-  out.resize(entry.body.size() * 4 + 64);
+  out.resize((entry.body.size() * 4) + 64);
   std::size_t in_left = entry.body.size();
   const std::uint8_t* in_next = entry.body.data();
   std::size_t written = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,7 +14,7 @@ namespace {
 using Decision = Lifecycle::Decision;
 using std::chrono::seconds;
 
-enum class Event { open, loaded, load_failed, load_replaced, process_ended, view_failed, closed };
+enum class Event : std::uint8_t { open, loaded, load_failed, load_replaced, process_ended, view_failed, closed };
 
 struct Step {
   Event event;
@@ -160,7 +161,7 @@ TEST(Lifecycle, DecidesFromWhatHappensToTheWindows) {
     EXPECT_EQ(lifecycle.open_windows(), 0U);
     EXPECT_EQ(lifecycle.failure().has_value(), c.failure.has_value());
     if (lifecycle.failure() && c.failure) {
-      EXPECT_EQ(lifecycle.failure()->message, *c.failure);
+      EXPECT_EQ(lifecycle.failure().value().message, c.failure.value());
     }
   }
 }

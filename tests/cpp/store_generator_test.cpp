@@ -34,7 +34,7 @@ TEST(StoreGenerator, EveryFileOfTheFolderRoundTrips) {
     EXPECT_EQ(entry->path, path);
     const auto body = store::decompress(*entry);
     ASSERT_TRUE(body.has_value()) << path;
-    EXPECT_EQ(*body, fixture_bytes(path)) << path;
+    EXPECT_EQ(body.value(), fixture_bytes(path)) << path;
   }
 }
 
@@ -57,11 +57,11 @@ TEST(StoreGenerator, LookUpGivesTheDecompressedBody) {
                                    "/docs/\xc3\xbc"
                                    "ber name.txt");
   ASSERT_TRUE(body.has_value());
-  EXPECT_EQ(*body, fixture_bytes("/docs/\xc3\xbc"
-                                 "ber name.txt"));
+  EXPECT_EQ(body.value(), fixture_bytes("/docs/\xc3\xbc"
+                                        "ber name.txt"));
   const auto empty = store::look_up(fixture_documents(), "/docs/empty.txt");
   ASSERT_TRUE(empty.has_value());
-  EXPECT_TRUE(empty->empty());
+  EXPECT_TRUE(empty.value().empty());
 }
 
 }  // namespace

@@ -97,9 +97,9 @@ TEST(PercentDecode, DecodesEscapesAndRejectsMalformedOnes) {
 
 TEST(AnswerRequestFailures, DamagedStreamIsAServerError) {
   constexpr std::array<std::uint8_t, 4> kGarbage{0xff, 0xff, 0xff, 0xff};
-  const std::array<Entry, 1> entries{Entry{"/index.html", kGarbage}};
+  const std::array<Entry, 1> entries{Entry{.path = "/index.html", .body = kGarbage}};
   constexpr std::array<std::uint16_t, 8> kSlots{1, 1, 1, 1, 1, 1, 1, 1};
-  const Table table{entries, kSlots};
+  const Table table{.entries = entries, .slots = kSlots};
   const Response response = answer_request(table, kPrivateOrigin, at("/"));
   EXPECT_EQ(response.status, 500);
   EXPECT_TRUE(response.body.empty());

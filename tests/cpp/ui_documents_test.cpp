@@ -23,7 +23,7 @@ TEST(UiDocuments, EveryEntryDecompresses) {
     EXPECT_EQ(find_entry(ui_documents(), entry.path), &entry) << entry.path;
     const auto body = decompress(entry);
     ASSERT_TRUE(body.has_value()) << entry.path;
-    EXPECT_FALSE(body->empty()) << entry.path;
+    EXPECT_FALSE(body.value().empty()) << entry.path;
   }
 }
 

@@ -255,7 +255,10 @@ describe('workspace at start', () => {
     const panel = await style(browser, byTestId('chart-panel'), ['background-color']);
     expect(rgba8(panel['background-color'])).toEqual([0, 0, 0, 0xf2]);
     const pattern = await style(browser, '.chart-panel__pattern', ['opacity', 'pointer-events', 'background-size']);
-    expect(pattern).toEqual({ opacity: '0.5', 'pointer-events': 'none', 'background-size': '40px 40px, 40px 40px' });
+    const { 'background-size': size, ...rest } = pattern;
+    expect(rest).toEqual({ opacity: '0.5', 'pointer-events': 'none' });
+    // One tile size for both layers: WebKitGTK 2.50 repeats it for each layer, 2.54 gives it once.
+    expect(new Set(size.split(', '))).toEqual(new Set(['40px 40px']));
     // Horizontal, then vertical: 1 px lines of white at 2 % from 10, 20 and 30 px, nothing on the edges.
     const tile = (await style(browser, '.chart-panel__pattern', ['background-image']))['background-image'];
     const lines = [...tile.matchAll(/rgba\(255, 255, 255, 0\.02\) (\d+)px/g)].map((m) => Number(m[1]));

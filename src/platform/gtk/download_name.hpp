@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -22,7 +23,7 @@ std::string safe_file_name(std::string_view suggested);
 // number stay whole.
 std::string numbered_file_name(std::string_view name, unsigned number);
 
-enum class Claim { kClaimed, kTaken, kFailed };
+enum class Claim : std::uint8_t { kClaimed, kTaken, kFailed };
 
 // Tries the candidates of `name` in order until `claim` takes one (the name
 // is returned) or fails (empty result), or after `max_tries` taken names

@@ -91,7 +91,7 @@ FileDescriptor open_folder(const std::string& path) {
 // placeholder we created: the same file, never written to. Anything else
 // (replaced, written, a link) belongs to someone else and must stay.
 bool placeholder_is_ours(const FileDescriptor& folder, const Download& state) {
-  struct stat entry {};
+  struct stat entry = {};
   return state.claimed && folder && fstatat(folder.get(), state.name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
          S_ISREG(entry.st_mode) && entry.st_size == 0 && entry.st_dev == state.device && entry.st_ino == state.inode;
 }
@@ -138,7 +138,7 @@ gboolean decide_destination(WebKitDownload* download, const gchar* suggested_fil
       error = errno;
       return error == EEXIST ? Claim::kTaken : Claim::kFailed;
     }
-    struct stat created {};
+    struct stat created = {};
     fstat(file.get(), &created);
     state.device = created.st_dev;
     state.inode = created.st_ino;

@@ -48,7 +48,7 @@ class GtkShell final : public Shell {
 
   ~GtkShell() override {
     // No callback may reach this object while its windows are torn down.
-    for (Window& window : windows_) {
+    for (const Window& window : windows_) {
       g_signal_handlers_disconnect_by_data(window.window.get(), this);
       g_signal_handlers_disconnect_by_data(window.view.get(), this);
       if (gtk_widget_in_destruction(window.window.get()) == FALSE) {
@@ -99,9 +99,10 @@ class GtkShell final : public Shell {
   }
 
   Result<void> open_window(const WindowOptions& options) override {
-    if (!context_) {
+    if (!context_ || !content_filter_) {
       return Error{"the shell has not been started"};
     }
+    ContentFilter& content_filter = *content_filter_;
     auto window = GObjectPtr<GtkWidget>::ref(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     if (!window) {
       return Error{"failed to create the window"};
@@ -150,7 +151,7 @@ class GtkShell final : public Shell {
     // there is no GPU), so a window built after the load appears that much
     // later, while the load would be issued only the few ms that building the
     // window takes earlier (measured with bench/startup --timeline).
-    content_filter_->apply(opened.view.get(), [this, id](WebKitWebView* ready, const Error* failure) {
+    content_filter.apply(opened.view.get(), [this, id](WebKitWebView* ready, const Error* failure) {
       Window* w = find(ready);
       if (w == nullptr || !lifecycle_.shell_load_pending(id)) {
         return;  // closed while the filter was being made
@@ -274,7 +275,7 @@ class GtkShell final : public Shell {
       case Decision::none:
         break;
       case Decision::close_all:
-        for (Window& open : windows_) {
+        for (const Window& open : windows_) {
           if (gtk_widget_in_destruction(open.window.get()) == FALSE) {
             gtk_widget_destroy(open.window.get());
           }

@@ -160,7 +160,12 @@ const char* kind_name(COREWEBVIEW2_NAVIGATION_KIND kind) {
 // --- Settings -----------------------------------------------------------------
 
 class Settings final : public Object<ICoreWebView2Settings> {
+  // Every setting of this interface is on by default.
+  bool get(const std::string& name) const { return !values_.contains(name) || values_.at(name); }
+
  public:
+  // clang-format 14 and 19 lay out these macro bodies differently.
+  // clang-format off
 #define STANDIN_SETTING(Name)                                  \
   HRESULT STDMETHODCALLTYPE get_##Name(BOOL* value) override { \
     return out_bool(value, get(#Name));                        \
@@ -168,6 +173,7 @@ class Settings final : public Object<ICoreWebView2Settings> {
   HRESULT STDMETHODCALLTYPE put_##Name(BOOL value) override {  \
     return put(#Name, value);                                  \
   }
+  // clang-format on
   STANDIN_SETTING(IsScriptEnabled)
   STANDIN_SETTING(IsWebMessageEnabled)
   STANDIN_SETTING(AreDefaultScriptDialogsEnabled)
@@ -180,10 +186,6 @@ class Settings final : public Object<ICoreWebView2Settings> {
 #undef STANDIN_SETTING
 
  private:
-  // Every setting of this interface is on by default.
-  bool get(const std::string& name) const {
-    return !values_.contains(name) || values_.at(name);
-  }
   HRESULT put(const std::string& name, BOOL value) {
     if (call_fails("put_" + name)) {
       return E_FAIL;
@@ -565,6 +567,8 @@ class WebView final : public Object<ICoreWebView2_22> {
     return S_OK;
   }
 
+  // clang-format 14 and 19 lay out these macro bodies differently.
+  // clang-format off
 #define STANDIN_EVENT(Name, Handler)                                                               \
   HRESULT STDMETHODCALLTYPE add_##Name(Handler* handler, EventRegistrationToken* token) override { \
     return Name##_.add(handler, token);                                                            \
@@ -572,6 +576,7 @@ class WebView final : public Object<ICoreWebView2_22> {
   HRESULT STDMETHODCALLTYPE remove_##Name(EventRegistrationToken token) override {                 \
     return Name##_.remove(token);                                                                  \
   }
+  // clang-format on
   STANDIN_EVENT(NavigationStarting, ICoreWebView2NavigationStartingEventHandler)
   STANDIN_EVENT(NavigationCompleted, ICoreWebView2NavigationCompletedEventHandler)
   STANDIN_EVENT(WebResourceRequested, ICoreWebView2WebResourceRequestedEventHandler)
