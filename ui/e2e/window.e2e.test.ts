@@ -38,6 +38,15 @@ function launch(env: NodeJS.ProcessEnv | null = null): Running {
   return { child, home, stderr: () => stderr, exited };
 }
 
+/** The number of threads of a process, 0 once it is gone. */
+function threads(pid: number): number {
+  try {
+    return Number(/^Threads:\s+(\d+)$/m.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))?.[1] ?? 0);
+  } catch {
+    return 0;
+  }
+}
+
 async function waitForExit(running: Running, timeoutMs = 15_000) {
   const result = await Promise.race([running.exited, sleep(timeoutMs).then(() => null)]);
   if (!result) throw new Error(`the program did not end within ${timeoutMs} ms`);
@@ -270,8 +279,9 @@ describe('ending the program', () => {
   it('a web view that cannot come up ends the start with status 101 and the report', async () => {
     running = launch();
     const pid = running.child.pid!;
-    // Take the address space the web process needs from it as soon as it exists:
-    // it crashes when its JavaScript engine starts, before the document loads.
+    // Halt the web process early in its start, so it cannot load the document, then kill it: it
+    // dies before the start is done. (Taking its address space no longer works: WebKitGTK 2.54's
+    // web process reserves it all at spawn.)
     let webProcess: number | undefined;
     const deadline = Date.now() + 20_000;
     while (webProcess === undefined && Date.now() < deadline) {
@@ -279,7 +289,12 @@ describe('ending the program', () => {
       if (webProcess === undefined) await sleep(1);
     }
     expect(webProcess).toBeDefined();
-    x('prlimit', ['--pid', String(webProcess), '--as=1000000000:1000000000']);
+    // Its first threads start once it has told the program its process id; a kill before that
+    // aborts WebKit itself. The document is asked for only hundreds of ms later.
+    while (threads(webProcess!) < 5 && Date.now() < deadline) await sleep(1);
+    process.kill(webProcess!, 'SIGSTOP');
+    await sleep(500);
+    process.kill(webProcess!, 'SIGKILL');
     expect(await waitForExit(running)).toEqual({ code: 101, signal: null });
     expect(running.stderr()).toMatch(/^running the application failed: the web view's process crashed\n$/);
   });
