@@ -87,7 +87,7 @@ std::vector<Document> collect(const fs::path& root) {
     path.insert(0, 1, '/');
     documents.push_back({path, compress(read_file(item.path()), is_text(path))});
   }
-  std::sort(documents.begin(), documents.end(), [](const Document& a, const Document& b) { return a.path < b.path; });
+  std::ranges::sort(documents, {}, &Document::path);
   if (documents.empty()) {
     throw std::runtime_error(root.string() + " holds no files");
   }

@@ -36,7 +36,7 @@ TEST(AppConfig, DefaultIconIsThe32PixelProgramIconAsRgba) {
   EXPECT_EQ(icon.height, 32);
   ASSERT_EQ(icon.rgba.size(), 32U * 32U * 4U);
   // A rounded tile: transparent corners, an opaque dark centre, and the pulse line in #00E5FF.
-  const auto pixel = [&](int x, int y) { return icon.rgba.subspan(static_cast<std::size_t>(y * 32 + x) * 4, 4); };
+  const auto pixel = [&](int x, int y) { return icon.rgba.subspan(static_cast<std::size_t>((y * 32) + x) * 4, 4); };
   EXPECT_EQ(pixel(0, 0)[3], 0);
   EXPECT_EQ(pixel(31, 31)[3], 0);
   EXPECT_EQ(pixel(16, 28)[3], 255);

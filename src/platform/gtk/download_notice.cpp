@@ -157,7 +157,7 @@ gboolean place_notices(GtkOverlay* overlay, GtkWidget* child, GdkRectangle* plac
   }
   GtkAllocation area;
   gtk_widget_get_allocation(GTK_WIDGET(overlay), &area);
-  const int room = area.width - kSidebarWidth - 2 * kMargin;
+  const int room = area.width - kSidebarWidth - (2 * kMargin);
   int minimum_width = 0;
   gtk_widget_get_preferred_width(child, &minimum_width, nullptr);
   // No room right of the sidebar: hide rather than cover its controls.
@@ -170,7 +170,7 @@ gboolean place_notices(GtkOverlay* overlay, GtkWidget* child, GdkRectangle* plac
   place->width = std::min(kNoticeWidth, room);
   int natural_height = 0;
   gtk_widget_get_preferred_height_for_width(child, place->width, nullptr, &natural_height);
-  place->height = std::min(natural_height, std::max(area.height - 2 * kMargin, 1));
+  place->height = std::min(natural_height, std::max(area.height - (2 * kMargin), 1));
   place->x = area.width - kMargin - place->width;
   place->y = area.height - kMargin - place->height;
   return TRUE;
@@ -206,8 +206,8 @@ void show_download_notice(WebKitWebView* view, const DownloadOutcome& outcome) {
   auto owned_notice = std::make_unique<Notice>();
   Notice* notice = owned_notice.get();
   const std::string path = outcome.folder + "/" + outcome.name;
-  GCharPtr file_uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
-  GCharPtr folder_uri(g_filename_to_uri(outcome.folder.c_str(), nullptr, nullptr));
+  const GCharPtr file_uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
+  const GCharPtr folder_uri(g_filename_to_uri(outcome.folder.c_str(), nullptr, nullptr));
   notice->file_uri = file_uri ? file_uri.get() : "";
   notice->folder_uri = folder_uri ? folder_uri.get() : "";
 
