@@ -4,7 +4,7 @@
 // helper programs, TORKVANE_BINARY.
 
 import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
-import { mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -36,15 +36,6 @@ function launch(env: NodeJS.ProcessEnv | null = null): Running {
     child.once('exit', (code, signal) => resolve({ code, signal })),
   );
   return { child, home, stderr: () => stderr, exited };
-}
-
-/** The number of threads of a process, 0 once it is gone. */
-function threads(pid: number): number {
-  try {
-    return Number(/^Threads:\s+(\d+)$/m.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))?.[1] ?? 0);
-  } catch {
-    return 0;
-  }
 }
 
 async function waitForExit(running: Running, timeoutMs = 15_000) {
@@ -277,26 +268,30 @@ describe('ending the program', () => {
   });
 
   it('a web view that cannot come up ends the start with status 101 and the report', async () => {
-    running = launch();
+    // The web process dies while the start document is asked for and not yet answered: a shim
+    // holds the answer back and notes the request. (Killing it any earlier is no test of ours:
+    // WebKit aborts itself when a web process dies before the program has read its id.)
+    const home = mkdtempSync(join(tmpdir(), 'torkvane-window-'));
+    const requests = join(home, 'requests.log');
+    running = launch({
+      ...isolatedEnv(home),
+      LD_PRELOAD: builtFixture('export-request-log.so'),
+      REQUEST_LOG_FILE: requests,
+      REQUEST_HOLD_MS: '3000',
+    });
     const pid = running.child.pid!;
-    // Halt the web process early in its start, so it cannot load the document, then kill it: it
-    // dies before the start is done. (Taking its address space no longer works: WebKitGTK 2.54's
-    // web process reserves it all at spawn.)
-    let webProcess: number | undefined;
     const deadline = Date.now() + 20_000;
-    while (webProcess === undefined && Date.now() < deadline) {
-      webProcess = processTree(pid).find(isWebProcess);
-      if (webProcess === undefined) await sleep(1);
-    }
+    const asked = () => existsSync(requests) && readFileSync(requests, 'utf8').includes('/index.html');
+    while (!asked() && Date.now() < deadline) await sleep(5);
+    const webProcess = processTree(pid).find(isWebProcess);
     expect(webProcess).toBeDefined();
-    // Its first threads start once it has told the program its process id; a kill before that
-    // aborts WebKit itself. The document is asked for only hundreds of ms later.
-    while (threads(webProcess!) < 5 && Date.now() < deadline) await sleep(1);
-    process.kill(webProcess!, 'SIGSTOP');
-    await sleep(500);
     process.kill(webProcess!, 'SIGKILL');
     expect(await waitForExit(running)).toEqual({ code: 101, signal: null });
-    expect(running.stderr()).toMatch(/^running the application failed: the web view's process crashed\n$/);
+    rmSync(home, { recursive: true, force: true });
+    // The program's report is its last line. The web process, which shares the stream, says
+    // before it that its loader cannot see the shim (in the sandbox), and what it saw at its end.
+    expect(running.stderr()).toMatch(/(^|\n)running the application failed: the web view's process crashed\n$/);
+    expect(running.stderr().match(/running the application failed/g)).toHaveLength(1);
   });
 
   it.each([
