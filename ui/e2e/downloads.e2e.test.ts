@@ -3,7 +3,7 @@
 // button, busy download folders, odd entries in them, long names, and the
 // notice that tells the user where each file went.
 
-import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import {
   chmodSync,
   existsSync,
@@ -22,7 +22,7 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { fixture, loadBaseRun, startProgram, waitForDownload, type Program } from './harness';
+import { fixture, loadBaseRun, startProgram, startSessionBus, waitForDownload, type Program } from './harness';
 
 const EXPORT_BUTTON = '[data-testid="export-button"]';
 const REPORT = 'Mein_Fahrzeug_Dyno.pdf';
@@ -317,18 +317,6 @@ describe('downloads at the same moment', () => {
     expect(found.sort()).toEqual(bodies.sort());
   });
 });
-
-/** A private session bus with the accessibility bus on it, to read the notices as assistive tools do. */
-async function startSessionBus(): Promise<{ address: string; stop(): void }> {
-  const daemon: ChildProcess = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], {
-    stdio: ['ignore', 'pipe', 'ignore'],
-  });
-  const address = await new Promise<string>((resolve, reject) => {
-    daemon.stdout!.once('data', (data: Buffer) => resolve(data.toString().trim()));
-    daemon.once('exit', () => reject(new Error('dbus-daemon ended')));
-  });
-  return { address, stop: () => daemon.kill('SIGTERM') };
-}
 
 interface NoticeText {
   title: string;
