@@ -79,6 +79,12 @@ class Session:
         """The display scale of the prefix, as Windows' display settings set it (96 is 100 %)."""
         self.run('wine', 'reg', 'add', r'HKCU\Control Panel\Desktop', '/v', 'LogPixels', '/t', 'REG_DWORD',
                  '/d', str(dpi), '/f', check=True)
+        # As on Windows, the setting is the next sign-in's: wine 10's desktop keeps the scale it began
+        # with and moves a new window to it. So the session starts again, as after signing out and in.
+        for step in ('-k', '-w', '-p'):
+            # The lasting server keeps what it is given open: nothing to capture.
+            subprocess.run(['wineserver', step], env=self.env, timeout=60, check=step == '-p',
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def program(self, name, scenario='', loader='standin', env=None, cwd=None):
         self.runs += 1

@@ -81,8 +81,9 @@ class Contents(unittest.TestCase):
         self.assertEqual(set(files), {'torkvane.exe', 'WebView2Loader.dll', 'LICENSE', 'WebView2Loader-LICENSE.txt'})
         for row in files.values():
             self.assertEqual(components[row['Component_']]['Directory_'], 'INSTALLDIR')
-            # 0: a per-user (not 64-bit shared, not permanent) component that is installed locally
-            self.assertEqual(int(components[row['Component_']]['Attributes']) & (16 | 256), 0)
+            # 256 alone: a 64-bit component, as the package is, installed locally (not 1 or 2), not
+            # permanent (16). Said in the source, so every wixl release builds the same package.
+            self.assertEqual(int(components[row['Component_']]['Attributes']), 256)
 
     def test_embedded_files_are_the_builds(self):
         with tempfile.TemporaryDirectory() as folder:

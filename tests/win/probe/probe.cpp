@@ -1,6 +1,6 @@
 // Reads the visible top-level windows of the session the way a user sees them
 // and prints one JSON object per window on standard output (UTF-8):
-//   {"hwnd": 1234, "pid": 56, "class": "...", "title": "...", "client": [w, h],
+//   {"hwnd": 1234, "pid": 56, "class": "...", "title": "...", "client": [w, h] (physical pixels),
 //    "children": [{"class": "...", "id": 1, "text": "..."}, ...],
 //    "icon": {"width": 32, "height": 32, "rgba": "<hex, rows top to bottom>"}, "x11": 789}
 // "x11" is wine's X window for it (0 elsewhere), for X input and the window manager.
@@ -154,6 +154,8 @@ BOOL CALLBACK print_window(HWND window, LPARAM) {
 }  // namespace
 
 int main() {
+  // Sizes in physical pixels: an unaware process is given them scaled to 96 dpi.
+  SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
   _setmode(_fileno(stdout), _O_BINARY);
   EnumWindows(print_window, 0);
   std::fflush(stdout);
