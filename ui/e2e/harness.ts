@@ -17,6 +17,8 @@ import { dirname, join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { remote } from 'webdriverio';
 
+import { RUN_MARK } from './processes';
+
 export const PRIVATE_ORIGIN = 'torkvane://localhost';
 
 /** Absolute path of a test file in ui/e2e/fixtures. */
@@ -92,6 +94,7 @@ export function isolatedEnv(home: string, extra: Record<string, string> = {}): N
     XDG_CACHE_HOME: join(home, '.cache'),
     XDG_STATE_HOME: join(home, '.local', 'state'),
     NO_AT_BRIDGE: '1',
+    [RUN_MARK.name]: RUN_MARK.value,
     ...extra,
   });
   return env;

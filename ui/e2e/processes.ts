@@ -4,6 +4,22 @@
 import { chmodSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
+/**
+ * Put into the environment of everything a test starts (see `isolatedEnv`), so that a test picks
+ * out its own program among every copy on the machine: another suite's, run at the same time from
+ * a build of the same path, or the user's own.
+ */
+export const RUN_MARK = { name: 'TORKVANE_E2E_RUN', value: String(process.pid) } as const;
+
+/** Whether `pid` was started by this test run (it carries `RUN_MARK`). */
+export function startedHere(pid: number): boolean {
+  try {
+    return readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').includes(`${RUN_MARK.name}=${RUN_MARK.value}`);
+  } catch {
+    return false;
+  }
+}
+
 /** `root` and every process below it (in WebKit's sandbox, bubblewrap stands between). */
 export function processTree(root: number): number[] {
   const children = new Map<number, number[]>();

@@ -11,7 +11,7 @@ import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { fixture, isolatedEnv, loadBaseRun, loadTuningRun, startProgram, waitForDownload, type Program } from './harness';
-import { isWebProcess, processTree, statusWrapper } from './processes';
+import { isWebProcess, processTree, startedHere, statusWrapper } from './processes';
 
 const TUNING_NAME = '[data-testid="tuning-name"]';
 const EXPORT_BUTTON = '[data-testid="export-button"]';
@@ -40,13 +40,17 @@ function quietly(command: string, args: string[]): string {
   }
 }
 
-/** The running program's process: the one whose executable is the binary under test. */
+/** The processes of the binary under test that this run started. */
 function programPids(binary = realpathSync(process.env.TORKVANE_BINARY!)): number[] {
   return readdirSync('/proc')
     .filter((name) => /^\d+$/.test(name))
     .filter((name) => {
       try {
-        return readlinkSync(`/proc/${name}/exe`) === binary && !readFileSync(`/proc/${name}/stat`, 'utf8').includes(') Z ');
+        return (
+          readlinkSync(`/proc/${name}/exe`) === binary &&
+          !readFileSync(`/proc/${name}/stat`, 'utf8').includes(') Z ') &&
+          startedHere(Number(name))
+        );
       } catch {
         return false;
       }
