@@ -12,7 +12,7 @@ import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { fixture, isolatedEnv, loadBaseRun, plainBinary, startProgram, waitForDownload, type Program } from './harness';
-import { isWebProcess, processTree } from './processes';
+import { isWebProcess, processesOf, processTree } from './processes';
 
 const SANDBOX_LINE = /^the web view runs without WebKit's sandbox, bubblewrap cannot run here: \S.*\n$/;
 
@@ -29,17 +29,9 @@ async function webProcessOf(shell: number, timeoutMs = 20_000): Promise<number> 
 
 /** The program process that WebKitWebDriver started with `home` as HOME. */
 function shellOf(home: string): number {
-  const binary = realpathSync(process.env.TORKVANE_BINARY!);
-  for (const name of readdirSync('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      if (readlinkSync(`/proc/${name}/exe`) !== binary) continue;
-      if (readFileSync(`/proc/${name}/environ`, 'utf8').split('\0').includes(`HOME=${home}`)) return Number(name);
-    } catch {
-      // the process is gone, or not ours to read
-    }
-  }
-  throw new Error(`no program process with HOME=${home}`);
+  const [shell] = processesOf(realpathSync(process.env.TORKVANE_BINARY!), `HOME=${home}`);
+  if (shell === undefined) throw new Error(`no program process with HOME=${home}`);
+  return shell;
 }
 
 const mountNamespace = (pid: number) => readlinkSync(`/proc/${pid}/ns/mnt`);

@@ -1,7 +1,7 @@
 // The program's processes as the tests see them from outside: its process tree, the web
 // process in it, and a wrapper that records the program's exit status.
 
-import { chmodSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { chmodSync, readdirSync, readFileSync, readlinkSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 /**
@@ -11,13 +11,25 @@ import { join } from 'node:path';
  */
 export const RUN_MARK = { name: 'TORKVANE_E2E_RUN', value: String(process.pid) } as const;
 
-/** Whether `pid` was started by this test run (it carries `RUN_MARK`). */
-export function startedHere(pid: number): boolean {
-  try {
-    return readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').includes(`${RUN_MARK.name}=${RUN_MARK.value}`);
-  } catch {
-    return false;
-  }
+/**
+ * The live processes running `binary` whose environment holds `entry` ("NAME=value"); by default
+ * those this test run started.
+ */
+export function processesOf(binary: string, entry = `${RUN_MARK.name}=${RUN_MARK.value}`): number[] {
+  return readdirSync('/proc')
+    .filter((name) => /^\d+$/.test(name))
+    .filter((name) => {
+      try {
+        return (
+          readlinkSync(`/proc/${name}/exe`) === binary &&
+          !readFileSync(`/proc/${name}/stat`, 'utf8').includes(') Z ') &&
+          readFileSync(`/proc/${name}/environ`, 'utf8').split('\0').includes(entry)
+        );
+      } catch {
+        return false; // gone, or not ours to read
+      }
+    })
+    .map(Number);
 }
 
 /** `root` and every process below it (in WebKit's sandbox, bubblewrap stands between). */

@@ -5,13 +5,13 @@
 // WebKitWebDriver starts the program itself.
 
 import { execFileSync, spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, readdirSync, readFileSync, readlinkSync, realpathSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, realpathSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { fixture, isolatedEnv, loadBaseRun, loadTuningRun, startProgram, waitForDownload, type Program } from './harness';
-import { isWebProcess, processTree, startedHere, statusWrapper } from './processes';
+import { isWebProcess, processesOf, processTree, statusWrapper } from './processes';
 
 const TUNING_NAME = '[data-testid="tuning-name"]';
 const EXPORT_BUTTON = '[data-testid="export-button"]';
@@ -42,20 +42,7 @@ function quietly(command: string, args: string[]): string {
 
 /** The processes of the binary under test that this run started. */
 function programPids(binary = realpathSync(process.env.TORKVANE_BINARY!)): number[] {
-  return readdirSync('/proc')
-    .filter((name) => /^\d+$/.test(name))
-    .filter((name) => {
-      try {
-        return (
-          readlinkSync(`/proc/${name}/exe`) === binary &&
-          !readFileSync(`/proc/${name}/stat`, 'utf8').includes(') Z ') &&
-          startedHere(Number(name))
-        );
-      } catch {
-        return false;
-      }
-    })
-    .map(Number);
+  return processesOf(binary);
 }
 
 /** The program's visible windows titled `title` (a pattern) with the given WM_WINDOW_ROLE ('' for any). */
