@@ -65,6 +65,7 @@ export interface ChromiumPage {
  * program's window; downloads are saved into `downloadDir`.
  */
 export async function openChromium(dist: string, downloadDir: string): Promise<ChromiumPage> {
+  if (!existsSync(CHROMIUM)) throw new Error(`${CHROMIUM} is missing (Debian packages chromium, chromium-driver)`);
   const { url, server } = await serveDist(dist);
   const profile = mkdtempSync(join(tmpdir(), 'torkvane-chromium-'));
   const port = await freePort();

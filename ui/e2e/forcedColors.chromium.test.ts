@@ -2,7 +2,7 @@
 // DevTools protocol in the light and the dark scheme, on the built web document with the sample runs.
 // Reads computed styles and the pixels of screenshots and of the exported reports.
 //   TORKVANE_DIST=<folder>   the web document to test (default ui/dist), e.g. an older build to compare
-//   TORKVANE_SHOTS=<folder>  keeps the screenshots there, to be looked at
+//   TORKVANE_SHOTS=<folder>  keeps the screenshots and reports there, to be looked at
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -22,8 +22,8 @@ const SCHEMES = ['light', 'dark'] as const;
 type Scheme = (typeof SCHEMES)[number];
 
 /** Saves a screenshot into $TORKVANE_SHOTS, when set, to be looked at. */
-function keep(name: string, png: Buffer): void {
-  if (process.env.TORKVANE_SHOTS) writeFileSync(join(process.env.TORKVANE_SHOTS, name), png);
+function keep(name: string, bytes: Buffer): void {
+  if (process.env.TORKVANE_SHOTS) writeFileSync(join(process.env.TORKVANE_SHOTS, name), bytes);
 }
 
 type Rgba = [number, number, number, number];
@@ -84,12 +84,20 @@ async function emulate(page: ChromiumPage, scheme: Scheme | null): Promise<void>
 }
 
 /** The report's image samples, exported through the export button as the user does it. */
-async function exportReport(page: ChromiumPage, downloads: string): Promise<{ width: number; height: number; samples: Uint8Array }> {
+interface Report {
+  width: number;
+  height: number;
+  samples: Uint8Array;
+}
+
+async function exportReport(page: ChromiumPage, downloads: string, keepAs: string): Promise<Report> {
   const { browser } = page;
   const button = browser.$('[data-testid="export-button"]');
   await button.click();
   const path = await waitForDownload(downloads, REPORT, 60_000);
-  const { image } = reportPdfFacts(readFileSync(path));
+  const bytes = readFileSync(path);
+  keep(keepAs, bytes);
+  const { image } = reportPdfFacts(bytes);
   rmSync(path);
   await browser.waitUntil(() => button.isEnabled(), { timeout: 30_000, timeoutMsg: 'the export did not end' });
   return image;
@@ -196,16 +204,24 @@ function curveContrasts(facts: Facts): { key: string; ratio: number }[] {
   return facts.curves.map(({ key, stroke, opacity }) => ({ key, ratio: contrast(over(parseColor(stroke), opacity, plot), plot) }));
 }
 
-const canRun = existsSync(DIST) && existsSync('/usr/bin/chromium');
+/** How many pixels of two reports' images differ. */
+function differingPixels(a: Report, b: Report): number {
+  let differ = 0;
+  for (let i = 0; i < a.samples.length; i += 3) {
+    if (a.samples[i] !== b.samples[i] || a.samples[i + 1] !== b.samples[i + 1] || a.samples[i + 2] !== b.samples[i + 2]) differ += 1;
+  }
+  return differ;
+}
 
-describe.skipIf(!canRun)('contrast themes (forced colours) in Chromium', () => {
+describe('contrast themes (forced colours) in Chromium', () => {
   let page: ChromiumPage;
   const downloads = mkdtempSync(join(tmpdir(), 'torkvane-forced-colours-'));
   let normalShot: Buffer;
-  let normalReport: Awaited<ReturnType<typeof exportReport>>;
+  let normalReport: Report;
   const figures: string[] = [];
 
   beforeAll(async () => {
+    if (!existsSync(join(DIST, 'index.html'))) throw new Error(`no built web document in ${DIST}`);
     page = await openChromium(DIST, downloads);
   }, 60_000);
 
@@ -213,16 +229,6 @@ describe.skipIf(!canRun)('contrast themes (forced colours) in Chromium', () => {
     await page?.close();
     rmSync(downloads, { recursive: true, force: true });
     if (figures.length) console.log(`Contrast under forced colours (${DIST}):\n  ${figures.join('\n  ')}`);
-  });
-
-  it.each(SCHEMES)('draws the disabled export button in GrayText, not by opacity alone (%s)', async (scheme) => {
-    await emulate(page, scheme);
-    const facts = await readFacts(page, scheme);
-    const exportButton = facts.buttons.find((b) => b.name === 'PDF Exportieren')!;
-    expect(exportButton.disabled).toBe(true);
-    expect(exportButton.color).toBe(facts.grayText);
-    expect(exportButton.opacity).toBe('1');
-    await emulate(page, null);
   });
 
   it('loads the sample runs', async () => {
@@ -234,13 +240,16 @@ describe.skipIf(!canRun)('contrast themes (forced colours) in Chromium', () => {
     await browser.pause(1800);
     normalShot = (await screenshot(page)).png;
     keep('normal.png', normalShot);
-    normalReport = await exportReport(page, downloads);
+    normalReport = await exportReport(page, downloads, 'normal-report.pdf');
+    // Inside the card's border: its ground, replaced by the capture's.
+    const at = (Math.floor(normalReport.height / 2) * normalReport.width + 8) * 3;
+    expect([...normalReport.samples.subarray(at, at + 3)]).toEqual([5, 5, 5]);
     expect(await browser.$$('[data-testid="tuning-count-row"]').length).toBe(3);
   }, 90_000);
 
   describe.each(SCHEMES)('%s scheme', (scheme) => {
     let facts: Facts;
-    let shot: Shot;
+    let shot: Shot & { png: Buffer };
 
     beforeAll(async () => {
       await emulate(page, scheme);
@@ -329,12 +338,9 @@ describe.skipIf(!canRun)('contrast themes (forced colours) in Chromium', () => {
     });
 
     it('exports the same report as without forced colours, pixel for pixel', async () => {
-      const report = await exportReport(page, downloads);
+      const report = await exportReport(page, downloads, `forced-${scheme}-report.pdf`);
       expect([report.width, report.height]).toEqual([normalReport.width, normalReport.height]);
-      let differ = 0;
-      for (let i = 0; i < report.samples.length; i += 3) {
-        if (report.samples[i] !== normalReport.samples[i] || report.samples[i + 1] !== normalReport.samples[i + 1] || report.samples[i + 2] !== normalReport.samples[i + 2]) differ += 1;
-      }
+      const differ = differingPixels(report, normalReport);
       figures.push(`${scheme}: report pixels that differ from the normal report: ${differ} of ${report.width * report.height}`);
       expect(differ).toBe(0);
       // The card shows its on-screen look again after the capture.
@@ -349,5 +355,28 @@ describe.skipIf(!canRun)('contrast themes (forced colours) in Chromium', () => {
     keep('normal-after.png', afterPng);
     const [before, after] = [decode(normalShot).data, decode(afterPng).data];
     expect(Buffer.from(after.buffer, after.byteOffset, after.byteLength).equals(Buffer.from(before.buffer, before.byteOffset, before.byteLength))).toBe(true);
+    expect(differingPixels(await exportReport(page, downloads, 'normal-after-report.pdf'), normalReport)).toBe(0);
+  }, 90_000);
+
+  it('empties the workspace again', async () => {
+    const { browser } = page;
+    for (let left = 3; left > 0; left--) {
+      await browser.$('[data-testid="tuning-count-row"] button').click();
+      await browser.waitUntil(async () => (await browser.$$('[data-testid="tuning-count-row"]').length) === left - 1);
+    }
+    await browser.$('[data-testid="base-count-row"] button').click();
+    await browser.$('[data-testid="base-upload"]').waitForExist();
+    expect(await browser.$('[data-testid="export-button"]').isEnabled()).toBe(false);
+  });
+
+  it.each(SCHEMES)('draws the disabled export button in GrayText, not by opacity alone (%s)', async (scheme) => {
+    await emulate(page, scheme);
+    const facts = await readFacts(page, scheme);
+    await emulate(page, null);
+    const exportButton = facts.buttons.find((b) => b.name === 'PDF Exportieren')!;
+    expect(exportButton.disabled).toBe(true);
+    expect(exportButton.color).toBe(facts.grayText);
+    expect(exportButton.opacity).toBe('1');
+    expect(contrast(parseColor(exportButton.borderColor), parseColor(exportButton.ground))).toBeGreaterThanOrEqual(3);
   });
 });
