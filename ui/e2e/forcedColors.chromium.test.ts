@@ -337,6 +337,19 @@ describe('contrast themes (forced colours) in Chromium', () => {
       }
     });
 
+    it('keeps the export button readable under the pointer', async () => {
+      const { browser } = page;
+      const button = browser.$('[data-testid="export-button"]');
+      await button.moveTo();
+      await browser.pause(400);
+      const [color, background] = await browser.execute(() => {
+        const style = getComputedStyle(document.querySelector('[data-testid="export-button"]')!);
+        return [style.color, style.backgroundColor];
+      });
+      await browser.action('pointer').move({ x: 5, y: 5 }).perform();
+      expect(contrast(parseColor(color), parseColor(background))).toBeGreaterThanOrEqual(4.5);
+    });
+
     it('exports the same report as without forced colours, pixel for pixel', async () => {
       const report = await exportReport(page, downloads, `forced-${scheme}-report.pdf`);
       expect([report.width, report.height]).toEqual([normalReport.width, normalReport.height]);
