@@ -11,10 +11,13 @@ import { freePort } from './harness';
 
 export const CHROMIUM = '/usr/bin/chromium';
 
-// CI runs as root in a fresh root: no sandbox there, and no X server of its own.
+// CI runs as root in a fresh root: no sandbox there, no X server of its own, perhaps a small
+// /dev/shm. Without partial raster a repaint gives the same pixels as the first paint, so two
+// screenshots of one look compare equal.
 const CHROMIUM_FLAGS = [
   '--headless=new',
   '--no-sandbox',
+  '--disable-dev-shm-usage',
   '--disable-gpu',
   '--disable-background-networking',
   '--disable-component-update',
