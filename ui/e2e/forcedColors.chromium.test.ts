@@ -350,6 +350,33 @@ describe('contrast themes (forced colours) in Chromium', () => {
       expect(contrast(parseColor(color), parseColor(background))).toBeGreaterThanOrEqual(4.5);
     });
 
+    it.each([
+      ['the open tab', '.tab--active'],
+      ['the export button', '[data-testid="export-button"]'],
+    ])('rings %s in the theme colours when it has the keyboard focus', async (_, selector) => {
+      const { browser } = page;
+      await browser.execute(() => (document.activeElement as HTMLElement | null)?.blur());
+      let reached = false;
+      for (let i = 0; i < 30 && !reached; i++) {
+        await browser.keys(['Tab']);
+        reached = await browser.execute((selector: string) => document.activeElement!.matches(selector), selector);
+      }
+      expect(reached, 'reached with Tab').toBe(true);
+      // The control's transitions end.
+      await browser.pause(300);
+      const ring = await browser.execute(() => {
+        const el = document.activeElement!;
+        const style = getComputedStyle(el);
+        let ground = el.parentElement!;
+        while (getComputedStyle(ground).backgroundColor.startsWith('rgba') && ground.parentElement) ground = ground.parentElement;
+        return [style.outlineStyle, style.outlineWidth, style.outlineColor, getComputedStyle(ground).backgroundColor];
+      });
+      const [style, width, color, ground] = ring;
+      expect(style).toBe('solid');
+      expect(parseFloat(width)).toBeGreaterThanOrEqual(2);
+      expect(contrast(parseColor(color), parseColor(ground)), `${color} on ${ground}`).toBeGreaterThanOrEqual(3);
+    });
+
     it('exports the same report as without forced colours, pixel for pixel', async () => {
       const report = await exportReport(page, downloads, `forced-${scheme}-report.pdf`);
       expect([report.width, report.height]).toEqual([normalReport.width, normalReport.height]);
