@@ -21,9 +21,9 @@ const CAPTURING = 'data-capturing';
  */
 export async function captureCard(domToImage: typeof DomToImage, card: HTMLElement): Promise<Raster> {
   const { width, height } = card.getBoundingClientRect();
-  // The renderer copies the computed styles. Under a contrast theme the card is shown a little
-  // apart from its ordinary look; this mark restores that look while the styles are copied, so
-  // the report never depends on the theme of the machine that exports it.
+  // The renderer copies the computed styles. Under a contrast theme the card shows lighter axis
+  // titles than usual; this mark turns them back while the styles are copied, so the report never
+  // depends on the theme of the machine that exports it.
   card.setAttribute(CAPTURING, '');
   let svgUrl: string;
   try {
