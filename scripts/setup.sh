@@ -35,6 +35,7 @@ test_packages=(
 # them, and other fonts change how the page lays out its text.
 lean_test_packages=(
   diffoscope-minimal # shows where two builds of the release differ
+  chromium chromium-driver # WebView2's engine: the web document under Windows contrast themes
 )
 # The Windows program: the build machine's compiler and libraries build the generators.
 windows_packages=(

@@ -3,7 +3,8 @@
 #   0. formatting and clang-tidy over the C++ sources
 #   1. C++ unit tests and the bounded fuzz run (CTest)
 #   2. web document unit tests (Vitest)
-#   3. the real program under Xvfb + openbox: window tests and end-to-end tests through WebDriver
+#   3. the real program under Xvfb + openbox: window tests and end-to-end tests through WebDriver;
+#      then the web document in Debian's Chromium (WebView2's engine) under Windows contrast themes
 #   4. the Windows program, cross-built with mingw-w64: its program file, and under wine (Xvfb +
 #      openbox) its start and its web-view host against a stand-in WebView2 runtime
 #   5. the release downloads built twice (scripts/release.sh), byte-identical
@@ -83,6 +84,11 @@ sleep 1
 kill "$openbox_pid" "$xvfb_pid" 2>/dev/null
 wait "$openbox_pid" "$xvfb_pid" 2>/dev/null
 
+echo "== Web document in Chromium: Windows contrast themes"
+# Headless Chromium through chromedriver, forced colours emulated in the light and the dark scheme.
+(cd ui && npx vitest run --config e2e/chromium.config.ts --reporter=default --reporter=json \
+  --outputFile="$results/chromium.json") || status=1
+
 echo "== Windows program: program file and wine"
 # The same web document as the Linux program, so both serve the same documents.
 cmake -S . -B build-win-test --toolchain cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
@@ -101,7 +107,7 @@ node -e '
   const fs = require("fs");
   const dir = process.argv[1];
   let passed = 0, failed = 0, skipped = 0;
-  for (const name of ["unit.json", "e2e.json"]) {
+  for (const name of ["unit.json", "e2e.json", "chromium.json"]) {
     const file = `${dir}/${name}`;
     if (!fs.existsSync(file)) { failed += 1; continue; }
     const r = JSON.parse(fs.readFileSync(file, "utf8"));

@@ -5,6 +5,9 @@ import { CAPTURE_SCALE, rasterSize } from './rasterSize';
 /** Fill of the raster and stand-in for the card's own background. */
 export const CAPTURE_BACKGROUND = '#050505';
 
+/** Set on the card while its styles are copied (see theme.css, contrast themes). */
+const CAPTURING = 'data-capturing';
+
 /**
  * Draws `card` as it is shown now into a raster of ⌊2W⌋ × ⌊2H⌋ pixels, W × H being
  * its border box in CSS pixels. The raster is filled with the capture background
@@ -18,15 +21,24 @@ export const CAPTURE_BACKGROUND = '#050505';
  */
 export async function captureCard(domToImage: typeof DomToImage, card: HTMLElement): Promise<Raster> {
   const { width, height } = card.getBoundingClientRect();
-  const svgUrl = await domToImage.toSvg(card, {
-    width,
-    height,
-    bgcolor: CAPTURE_BACKGROUND,
-    style: { boxShadow: 'none' },
-    // The stylesheet loads no fonts and the card holds no pictures: nothing to embed.
-    disableEmbedFonts: true,
-    disableInlineImages: true,
-  });
+  // The renderer copies the computed styles. Under a contrast theme the card shows lighter axis
+  // titles than usual; this mark turns them back while the styles are copied, so the report never
+  // depends on the theme of the machine that exports it.
+  card.setAttribute(CAPTURING, '');
+  let svgUrl: string;
+  try {
+    svgUrl = await domToImage.toSvg(card, {
+      width,
+      height,
+      bgcolor: CAPTURE_BACKGROUND,
+      style: { boxShadow: 'none' },
+      // The stylesheet loads no fonts and the card holds no pictures: nothing to embed.
+      disableEmbedFonts: true,
+      disableInlineImages: true,
+    });
+  } finally {
+    card.removeAttribute(CAPTURING);
+  }
   const picture = new Image();
   picture.src = svgUrl;
   await picture.decode();
