@@ -63,6 +63,7 @@ export const SeriesLines = memo(function SeriesLines({ targets, animate, duratio
         dash: series.dash,
         finalPath,
         drawnPath: finalPath,
+        drawnDash: path.style.strokeDasharray,
         transformed: false,
       };
     });
@@ -96,7 +97,9 @@ export const SeriesLines = memo(function SeriesLines({ targets, animate, duratio
           }
         }
         const visible = Math.min(run.total, run.longest + progress * run.total);
-        run.path.style.strokeDasharray = visible >= run.total ? '' : revealDash(visible, run.total, run.dash);
+        const dash = visible >= run.total ? '' : revealDash(visible, run.total, run.dash);
+        if (dash !== run.drawnDash) run.path.style.strokeDasharray = dash;
+        run.drawnDash = dash;
         const atRest = whole && visible >= run.total;
         shown.current.set(run.key, {
           points: frame,
