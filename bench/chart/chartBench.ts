@@ -133,6 +133,9 @@ async function webkitEngine(label: string, binary: string): Promise<Engine> {
         encoding: 'utf8',
       }).trim().split('\n')[0];
       execFileSync('xdotool', ['windowactivate', '--sync', window]);
+      // The X pointer may rest over the chart and show its tooltip: it goes to the window's
+      // top-left corner, over the sidebar's header.
+      execFileSync('xdotool', ['mousemove', '--window', window, '1', '1']);
       // The card drawn whole: after a draw-in WebKit leaves a few edge pixels of its last partial
       // repaints, which differ from one run to the next whatever the code.
       await program.browser.execute(() => {
