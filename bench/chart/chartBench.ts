@@ -13,12 +13,12 @@
 //   --shots <folder>           save the chart card at rest at 1, 10 and 100 runs, and the report
 //                              of the 10-run workspace rendered by pdftoppm, per program
 import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
-import { createServer, type Server } from 'node:http';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { extname, join, normalize, resolve } from 'node:path';
+import { join, resolve } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { pathToFileURL } from 'node:url';
+import { serveDist } from '../../ui/e2e/chromium';
 import { chooseFile, freePort, loadBaseRun, startProgram, waitForDownload } from '../../ui/e2e/harness';
 import { processTree, processesOf } from '../../ui/e2e/processes';
 import { verdict } from '../verdict';
@@ -154,31 +154,6 @@ async function webkitEngine(label: string, binary: string): Promise<Engine> {
     },
     close: () => program.close(),
   };
-}
-
-const TYPES: Record<string, string> = {
-  '.html': 'text/html',
-  '.js': 'text/javascript',
-  '.css': 'text/css',
-  '.svg': 'image/svg+xml',
-};
-
-/** The web document from its build folder on 127.0.0.1, at the root as the program serves it. */
-async function serveDist(dist: string): Promise<{ url: string; server: Server }> {
-  const server = createServer((request, response) => {
-    let path = normalize(decodeURIComponent(new URL(request.url ?? '/', 'http://x').pathname));
-    if (path === '/') path = '/index.html';
-    const file = join(dist, path);
-    if (!file.startsWith(dist) || !existsSync(file) || !statSync(file).isFile()) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, { 'Content-Type': TYPES[extname(file)] ?? 'application/octet-stream' });
-    response.end(readFileSync(file));
-  });
-  const port = await freePort();
-  await new Promise<void>((ok) => server.listen(port, '127.0.0.1', ok));
-  return { url: `http://127.0.0.1:${port}/`, server };
 }
 
 async function chromiumEngine(label: string, dist: string): Promise<Engine> {
