@@ -12,14 +12,14 @@
 //   --sizes <a,b,…>            tuning runs per workspace (default 1,10,20,50,100)
 //   --shots <folder>           save the chart card at rest at 1, 10 and 100 runs, and the report
 //                              of the 10-run workspace rendered by pdftoppm, per program
-import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { pathToFileURL } from 'node:url';
-import { serveDist } from '../../ui/e2e/chromium';
-import { chooseFile, freePort, loadBaseRun, startProgram, waitForDownload } from '../../ui/e2e/harness';
+import { serveDist, showDocument, startChromedriver } from '../../ui/e2e/chromium';
+import { chooseFile, loadBaseRun, startProgram, waitForDownload } from '../../ui/e2e/harness';
 import { processTree, processesOf } from '../../ui/e2e/processes';
 import { verdict } from '../verdict';
 
@@ -160,19 +160,8 @@ async function chromiumEngine(label: string, dist: string): Promise<Engine> {
   const { url, server } = await serveDist(dist);
   const profile = mkdtempSync(join(tmpdir(), 'torkvane-chart-bench-chromium-'));
   const mark = `torkvane-chart-bench-${process.pid}-${label.replace(/\W+/g, '-')}`;
-  const port = await freePort();
-  const driver: ChildProcess = spawn('chromedriver', [`--port=${port}`], {
-    env: { ...process.env, TORKVANE_BENCH_PAGE: mark },
-    stdio: 'ignore',
-  });
-  for (let i = 0; i < 100; i++) {
-    try {
-      if ((await fetch(`http://127.0.0.1:${port}/status`)).ok) break;
-    } catch {
-      // not listening yet
-    }
-    await sleep(100);
-  }
+  const driver = await startChromedriver({ ...process.env, TORKVANE_BENCH_PAGE: mark });
+  const { port } = driver;
   const browser = await remote({
     hostname: '127.0.0.1',
     port,
@@ -183,12 +172,7 @@ async function chromiumEngine(label: string, dist: string): Promise<Engine> {
       'goog:chromeOptions': { binary: CHROMIUM, args: [...CHROMIUM_FLAGS, `--user-data-dir=${profile}`] },
     },
   });
-  await browser.url(url);
-  // The same 1200 × 800 page as the program's window.
-  const inner = await browser.execute(() => [innerWidth, innerHeight]);
-  const outer = await browser.getWindowSize();
-  await browser.setWindowSize(outer.width + 1200 - inner[0], outer.height + 800 - inner[1]);
-  await browser.waitUntil(() => browser.execute(() => (document.getElementById('root')?.childElementCount ?? 0) > 0));
+  await showDocument(browser, url);
   return {
     label,
     browser,
@@ -202,7 +186,7 @@ async function chromiumEngine(label: string, dist: string): Promise<Engine> {
       try {
         await Promise.race([browser.deleteSession(), sleep(10_000)]);
       } finally {
-        driver.kill('SIGTERM');
+        driver.stop();
         server.close();
         rmSync(profile, { recursive: true, force: true });
       }

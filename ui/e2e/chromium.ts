@@ -56,6 +56,30 @@ export async function serveDist(dist: string): Promise<{ url: string; server: Se
   return { url: `http://127.0.0.1:${port}/`, server };
 }
 
+/** chromedriver on a free port of 127.0.0.1, once it answers; `env` reaches the browsers it starts. */
+export async function startChromedriver(env: NodeJS.ProcessEnv = process.env): Promise<{ port: number; stop(): void }> {
+  const port = await freePort();
+  const driver: ChildProcess = spawn('chromedriver', [`--port=${port}`], { env, stdio: 'ignore' });
+  for (let i = 0; i < 100; i++) {
+    try {
+      if ((await fetch(`http://127.0.0.1:${port}/status`)).ok) break;
+    } catch {
+      // not listening yet
+    }
+    await sleep(100);
+  }
+  return { port, stop: () => driver.kill('SIGTERM') };
+}
+
+/** Opens the web document at `url` in a page of 1200 × 800 CSS pixels, like the program's window. */
+export async function showDocument(browser: WebdriverIO.Browser, url: string): Promise<void> {
+  await browser.url(url);
+  const inner = await browser.execute(() => [innerWidth, innerHeight]);
+  const outer = await browser.getWindowSize();
+  await browser.setWindowSize(outer.width + 1200 - inner[0], outer.height + 800 - inner[1]);
+  await browser.waitUntil(() => browser.execute(() => (document.getElementById('root')?.childElementCount ?? 0) > 0));
+}
+
 export interface ChromiumPage {
   browser: WebdriverIO.Browser;
   /** One DevTools protocol command on the page, through chromedriver. */
@@ -71,22 +95,14 @@ export async function openChromium(dist: string, downloadDir: string): Promise<C
   if (!existsSync(CHROMIUM)) throw new Error(`${CHROMIUM} is missing (Debian packages chromium, chromium-driver)`);
   const { url, server } = await serveDist(dist);
   const profile = mkdtempSync(join(tmpdir(), 'torkvane-chromium-'));
-  const port = await freePort();
-  const driver: ChildProcess = spawn('chromedriver', [`--port=${port}`], { stdio: 'ignore' });
+  const driver = await startChromedriver();
+  const { port } = driver;
   const stop = () => {
-    driver.kill('SIGTERM');
+    driver.stop();
     server.close();
     rmSync(profile, { recursive: true, force: true });
   };
   try {
-    for (let i = 0; i < 100; i++) {
-      try {
-        if ((await fetch(`http://127.0.0.1:${port}/status`)).ok) break;
-      } catch {
-        // not listening yet
-      }
-      await sleep(100);
-    }
     const browser = await remote({
       hostname: '127.0.0.1',
       port,
@@ -112,11 +128,7 @@ export async function openChromium(dist: string, downloadDir: string): Promise<C
       return body.value;
     };
     await cdp('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloadDir });
-    await browser.url(url);
-    const inner = await browser.execute(() => [innerWidth, innerHeight]);
-    const outer = await browser.getWindowSize();
-    await browser.setWindowSize(outer.width + 1200 - inner[0], outer.height + 800 - inner[1]);
-    await browser.waitUntil(() => browser.execute(() => (document.getElementById('root')?.childElementCount ?? 0) > 0));
+    await showDocument(browser, url);
     return {
       browser,
       cdp,
