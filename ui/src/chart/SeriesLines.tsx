@@ -76,11 +76,9 @@ export const SeriesLines = memo(function SeriesLines({ targets, animate, duratio
         let frame: () => CurvePoint[] = () => run.points;
         if (!whole && rescale) {
           frame = lazily(() => glide(from, run.points, progress));
-          // Only the heights move, each in proportion: the final path under a vertical scale is the
-          // glide's own path, and one short attribute costs far less than new path text.
+          // Only the heights move, each in proportion: the final path (written above) under a vertical
+          // scale is the glide's own path, and one short attribute costs far less than new path text.
           const [a, b] = [(1 - progress) * rescale.a + progress, (1 - progress) * rescale.b];
-          if (run.drawnPath !== run.finalPath) run.path.setAttribute('d', run.finalPath);
-          run.drawnPath = run.finalPath;
           run.path.setAttribute('transform', `matrix(1 0 0 ${a} 0 ${b})`);
           if (!run.transformed) run.path.setAttribute('vector-effect', 'non-scaling-stroke');
           run.transformed = true;
