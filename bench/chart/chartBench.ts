@@ -289,6 +289,78 @@ async function hoverSweep(engine: Engine): Promise<number[]> {
   })) as number[];
 }
 
+/**
+ * The engine's floor for a change that reaches both the sidebar and the chart: the page at rest
+ * repainted whole, from a style change on the body, timed from the frame callback to the end of
+ * that frame's rendering. Median of 9.
+ */
+async function wholeRepaint(engine: Engine): Promise<number> {
+  const times = (await engine.browser.execute(async () => {
+    const out: number[] = [];
+    for (let i = 0; i < 9; i++) {
+      await new Promise((ok) => setTimeout(ok, 60));
+      document.body.style.backgroundColor = i % 2 ? '' : '#0a0a0b';
+      let tFrame = 0;
+      await new Promise((ok) => requestAnimationFrame(() => ok((tFrame = performance.now()))));
+      await new Promise((ok) => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = ok;
+        channel.port2.postMessage(0);
+      });
+      out.push(performance.now() - tFrame);
+    }
+    document.body.style.backgroundColor = '';
+    return out;
+  })) as number[];
+  return median(times);
+}
+
+/**
+ * The engine's floor for the draw-in: the document replaced by a bare page with one SVG of `count`
+ * curves of 121 points (2 px, every other one dashed), all scaled vertically in every frame as in
+ * a grid change; the median frame interval over 1.5 s. Leaves the page bare.
+ */
+async function bareCurvesFrame(engine: Engine, count: number): Promise<number> {
+  return (await engine.browser.execute(async (count: number, ms: number) => {
+    document.body.innerHTML = '';
+    document.body.style.cssText = 'margin:0;background:#0f0f0f';
+    const ns = 'http://www.w3.org/2000/svg';
+    const svg = document.createElementNS(ns, 'svg');
+    svg.setAttribute('width', '780');
+    svg.setAttribute('height', '620');
+    document.body.append(svg);
+    const paths: SVGPathElement[] = [];
+    for (let k = 0; k < count; k++) {
+      const path = document.createElementNS(ns, 'path');
+      let d = '';
+      for (let x = 0; x <= 120; x++) d += `${x ? 'L' : 'M'}${20 + x * 6},${560 - (100 + k * 2) * Math.sin((x / 120) * Math.PI)}`;
+      path.setAttribute('d', d);
+      path.setAttribute('fill', 'none');
+      path.setAttribute('stroke', k % 2 ? '#f59e0b' : '#e5e7eb');
+      path.setAttribute('stroke-width', '2');
+      path.setAttribute('vector-effect', 'non-scaling-stroke');
+      if (k % 2) path.setAttribute('stroke-dasharray', '5 5');
+      svg.append(path);
+      paths.push(path);
+    }
+    await new Promise((ok) => setTimeout(ok, 300));
+    const frames: number[] = [];
+    const t0 = performance.now();
+    await new Promise<void>((ok) => {
+      const step = (now: number) => {
+        frames.push(now);
+        const a = 1 + 0.2 * Math.sin((now - t0) / 200);
+        for (const path of paths) path.setAttribute('transform', `matrix(1 0 0 ${a} 0 ${560 * (1 - a)})`);
+        if (now - t0 < ms) requestAnimationFrame(step);
+        else ok();
+      };
+      requestAnimationFrame(step);
+    });
+    const intervals = frames.slice(1).map((t, i) => t - frames[i]).sort((x, y) => x - y);
+    return intervals[intervals.length >> 1];
+  }, count, ANIMATION_MS)) as number;
+}
+
 async function saveShot(engine: Engine, folder: string, size: number): Promise<void> {
   await engine.shot(join(folder, `${slug(engine.label)}-chart-${size}.png`));
 }
@@ -329,10 +401,15 @@ interface Figures {
   hover: number;
   hoverP95: number;
   memoryKiB?: number;
+  /** The whole page at rest repainted once (ms). */
+  wholeRepaint: number;
+  /** Median frame of a bare page with as many curves moving (ms); filled in at the end. */
+  bareFrame?: number;
 }
 
-function figures(changes: Change[], hover: number[], memoryKiB: number | undefined): Figures {
+function figures(changes: Change[], hover: number[], memoryKiB: number | undefined, repaint: number): Figures {
   return {
+    wholeRepaint: repaint,
     sync: median(changes.map((c) => c.sync)),
     firstFrame: median(changes.map((c) => c.firstFrame)),
     longFrames: median(changes.map((c) => c.intervals.filter((t) => t > TWO_FRAMES_MS).length)),
@@ -400,15 +477,22 @@ export async function main(argv = process.argv.slice(2)): Promise<void> {
       for (let round = 0; round < 2; round++) {
         for (const engine of engines) hover.get(engine.label)!.push(...(await hoverSweep(engine)));
       }
+      const repaint = new Map<string, number>();
+      for (const engine of engines) repaint.set(engine.label, await wholeRepaint(engine));
       for (const engine of engines) {
-        const f = figures(changes.get(engine.label)!, hover.get(engine.label)!, memory.get(engine.label));
+        const f = figures(changes.get(engine.label)!, hover.get(engine.label)!, memory.get(engine.label), repaint.get(engine.label)!);
         results.get(engine.label)!.set(size, f);
         console.log(
           `${String(size).padStart(4)} runs  ${engine.label.padEnd(16)} sync ${fmt(f.sync)}  first frame ${fmt(f.firstFrame)}  ` +
             `long frames ${fmt(f.longFrames, 0)}/${fmt(f.longFramesMax, 0)}  frame ${fmt(f.drawInMedian)}  hover ${fmt(f.hover)}  ` +
-            `PSS ${fmt(f.memoryKiB === undefined ? undefined : f.memoryKiB / 1024)} MiB`,
+            `PSS ${fmt(f.memoryKiB === undefined ? undefined : f.memoryKiB / 1024)} MiB  whole repaint ${fmt(f.wholeRepaint)}`,
         );
       }
+    }
+
+    // Last, as it leaves each page bare: the floor of the draw-in in each engine.
+    for (const engine of engines) {
+      for (const size of sizes) results.get(engine.label)!.get(size)!.bareFrame = await bareCurvesFrame(engine, 2 * size + 2);
     }
 
     console.log(`\nChart: grid change = Clear of the last tuning run; median of ${o.rounds} changes per size.`);
@@ -418,6 +502,10 @@ export async function main(argv = process.argv.slice(2)): Promise<void> {
     printTable('draw-in: frames over 33 ms after the first, per change (median / most)', sizes, engines, results, (f) => `${fmt(f.longFrames, 0)} / ${fmt(f.longFramesMax, 0)}`);
     printTable('draw-in: median frame interval (ms)', sizes, engines, results, (f) => fmt(f.drawInMedian));
     printTable('hover update, median / p95 (ms)', sizes, engines, results, (f) => `${fmt(f.hover)} / ${fmt(f.hoverP95)}`);
+    console.log('\nThe engine\'s floor, for reference: what any change that reaches both the sidebar and the chart, or moves');
+    console.log('every curve, costs in that engine however the page is built.');
+    printTable('whole page at rest repainted once, from the frame callback to the end of its rendering (ms)', sizes, engines, results, (f) => fmt(f.wholeRepaint));
+    printTable('bare page, as many curves scaled in every frame: median frame interval (ms)', sizes, engines, results, (f) => fmt(f.bareFrame));
     printTable('memory of the process tree, PSS (MiB)', sizes, engines, results, (f) => fmt(f.memoryKiB === undefined ? undefined : f.memoryKiB / 1024));
 
     console.log('\nTargets');
