@@ -1,7 +1,9 @@
 // How the chart's cost grows with the number of runs, in the real program and, beside it, in
 // Debian's Chromium on the same web document. One workspace grows through 1, 10, 20, 50 and 100
 // tuning runs (each 121 rows over 0–12,000 rpm); at every size a grid change (Clear of the last
-// run, which is then loaded again) is timed in rounds, and the pointer sweeps the plot.
+// run, which is then loaded again) is timed in rounds, and the pointer sweeps the plot. The programs
+// run first, then Chromium, each alone on the display. Beside the figures it prints each engine's
+// floor: the whole page repainted once, and a bare page with as many curves moving.
 //
 // Options (after `node bench/chart/run.mjs`):
 //   --baseline <binary>        an automation build of the code before a change, run alternately
@@ -436,6 +438,46 @@ function printTable(title: string, sizes: number[], engines: Engine[], results: 
   }
 }
 
+/** Grows each engine's workspace through the sizes and times it; prints a row per size and engine. */
+async function measure(engines: Engine[], sizes: number[], files: string[], base: string, o: Options, results: Map<string, Map<number, Figures>>): Promise<void> {
+  for (const engine of engines) {
+    results.set(engine.label, new Map());
+    // A sweep over 100 runs in the code before a change takes longer than WebDriver's 30 s default.
+    await engine.browser.setTimeout({ script: 300_000 });
+    await loadBaseRun(engine.browser, base);
+  }
+  for (const size of sizes) {
+    for (const engine of engines) await growTo(engine, size, files);
+    const memory = new Map(engines.map((e) => [e.label, e.memory()]));
+    if (o.shots && SHOT_SIZES.includes(size)) for (const e of engines) await saveShot(e, o.shots, size);
+    if (o.shots && size === REPORT_SIZE) for (const e of engines) await saveReport(e, o.shots);
+    const changes = new Map<string, Change[]>(engines.map((e) => [e.label, []]));
+    // Round by round in turn, so that the machine's load falls on every engine alike.
+    for (let round = 0; round < o.rounds; round++) {
+      for (const engine of engines) changes.get(engine.label)!.push(await gridChange(engine, files[size - 1]));
+    }
+    const hover = new Map<string, number[]>(engines.map((e) => [e.label, []]));
+    for (let round = 0; round < 2; round++) {
+      for (const engine of engines) hover.get(engine.label)!.push(...(await hoverSweep(engine)));
+    }
+    const repaint = new Map<string, number>();
+    for (const engine of engines) repaint.set(engine.label, await wholeRepaint(engine));
+    for (const engine of engines) {
+      const f = figures(changes.get(engine.label)!, hover.get(engine.label)!, memory.get(engine.label), repaint.get(engine.label)!);
+      results.get(engine.label)!.set(size, f);
+      console.log(
+        `${String(size).padStart(4)} runs  ${engine.label.padEnd(16)} sync ${fmt(f.sync)}  first frame ${fmt(f.firstFrame)}  ` +
+          `long frames ${fmt(f.longFrames, 0)}/${fmt(f.longFramesMax, 0)}  frame ${fmt(f.drawInMedian)}  hover ${fmt(f.hover)}  ` +
+          `PSS ${fmt(f.memoryKiB === undefined ? undefined : f.memoryKiB / 1024)} MiB  whole repaint ${fmt(f.wholeRepaint)}`,
+      );
+    }
+  }
+  // Last, as it leaves each page bare: the floor of the draw-in in each engine.
+  for (const engine of engines) {
+    for (const size of sizes) results.get(engine.label)!.get(size)!.bareFrame = await bareCurvesFrame(engine, 2 * size + 2);
+  }
+}
+
 export async function main(argv = process.argv.slice(2)): Promise<void> {
   const o = options(argv);
   const sizes = [...o.sizes].sort((a, b) => a - b);
@@ -447,52 +489,28 @@ export async function main(argv = process.argv.slice(2)): Promise<void> {
   const binary = process.env.TORKVANE_BINARY;
   if (!binary) throw new Error('TORKVANE_BINARY must name an automation build');
   const engines: Engine[] = [];
+  let live: Engine[] = [];
+  const results = new Map<string, Map<number, Figures>>();
   try {
-    engines.push(await webkitEngine('Torkvane', binary));
-    if (o.baseline) engines.push(await webkitEngine('Torkvane before', o.baseline));
+    // Two phases, each alone on the display: the programs, then Chromium. An engine whose window
+    // stands idle on the same display still slows the other's frames (about 20 ms a first frame
+    // here), which would blur the very shares this bench is there to show.
+    const phases: (() => Promise<Engine[]>)[] = [
+      async () => [await webkitEngine('Torkvane', binary), ...(o.baseline ? [await webkitEngine('Torkvane before', o.baseline)] : [])],
+    ];
     if (o.chromium && existsSync(CHROMIUM)) {
-      engines.push(await chromiumEngine('Chromium', o.dist));
-      if (o.baselineDist) engines.push(await chromiumEngine('Chromium before', o.baselineDist));
+      phases.push(async () => [
+        await chromiumEngine('Chromium', o.dist),
+        ...(o.baselineDist ? [await chromiumEngine('Chromium before', o.baselineDist)] : []),
+      ]);
     } else if (o.chromium) {
       console.log(`Chromium: ${CHROMIUM} is not installed; its figures are NOT MEASURED`);
     }
-    for (const engine of engines) {
-      // A sweep over 100 runs in the code before a change takes longer than WebDriver's 30 s default.
-      await engine.browser.setTimeout({ script: 300_000 });
-      await loadBaseRun(engine.browser, base);
-    }
-
-    const results = new Map<string, Map<number, Figures>>(engines.map((e) => [e.label, new Map()]));
-    for (const size of sizes) {
-      for (const engine of engines) await growTo(engine, size, files);
-      const memory = new Map(engines.map((e) => [e.label, e.memory()]));
-      if (o.shots && SHOT_SIZES.includes(size)) for (const e of engines) await saveShot(e, o.shots, size);
-      if (o.shots && size === REPORT_SIZE) for (const e of engines) await saveReport(e, o.shots);
-      const changes = new Map<string, Change[]>(engines.map((e) => [e.label, []]));
-      // Round by round in turn, so that the machine's load falls on every engine alike.
-      for (let round = 0; round < o.rounds; round++) {
-        for (const engine of engines) changes.get(engine.label)!.push(await gridChange(engine, files[size - 1]));
-      }
-      const hover = new Map<string, number[]>(engines.map((e) => [e.label, []]));
-      for (let round = 0; round < 2; round++) {
-        for (const engine of engines) hover.get(engine.label)!.push(...(await hoverSweep(engine)));
-      }
-      const repaint = new Map<string, number>();
-      for (const engine of engines) repaint.set(engine.label, await wholeRepaint(engine));
-      for (const engine of engines) {
-        const f = figures(changes.get(engine.label)!, hover.get(engine.label)!, memory.get(engine.label), repaint.get(engine.label)!);
-        results.get(engine.label)!.set(size, f);
-        console.log(
-          `${String(size).padStart(4)} runs  ${engine.label.padEnd(16)} sync ${fmt(f.sync)}  first frame ${fmt(f.firstFrame)}  ` +
-            `long frames ${fmt(f.longFrames, 0)}/${fmt(f.longFramesMax, 0)}  frame ${fmt(f.drawInMedian)}  hover ${fmt(f.hover)}  ` +
-            `PSS ${fmt(f.memoryKiB === undefined ? undefined : f.memoryKiB / 1024)} MiB  whole repaint ${fmt(f.wholeRepaint)}`,
-        );
-      }
-    }
-
-    // Last, as it leaves each page bare: the floor of the draw-in in each engine.
-    for (const engine of engines) {
-      for (const size of sizes) results.get(engine.label)!.get(size)!.bareFrame = await bareCurvesFrame(engine, 2 * size + 2);
+    for (const open of phases) {
+      live = await open();
+      engines.push(...live);
+      await measure(live, sizes, files, base, o, results);
+      for (const engine of live.splice(0)) await engine.close().catch(() => undefined);
     }
 
     console.log(`\nChart: grid change = Clear of the last tuning run; median of ${o.rounds} changes per size.`);
@@ -524,7 +542,7 @@ export async function main(argv = process.argv.slice(2)): Promise<void> {
     }
     if (o.shots) console.log(`\nScreenshots and reports in ${o.shots}: ${readdirSync(o.shots).join(', ')}`);
   } finally {
-    for (const engine of engines) await engine.close().catch(() => undefined);
+    for (const engine of live) await engine.close().catch(() => undefined);
     rmSync(dir, { recursive: true, force: true });
   }
 }
