@@ -99,6 +99,11 @@ interface Engine {
   memory(): number | undefined;
   /** Saves the chart card as a PNG. */
   shot(path: string): Promise<void>;
+  /**
+   * Raises its window above the other engine's, with the X pointer off the page. A window that
+   * another one covers gets its frames late, as it would on the user's desktop.
+   */
+  front(): void;
   downloadDir?: string;
   loaded: number;
   close(): Promise<void>;
@@ -117,6 +122,28 @@ function pssKiB(pids: number[]): number | undefined {
   return total > 0 ? total : undefined;
 }
 
+/** Raises the first visible window of one of `pids` (whose title matches `name`, if given); its id. */
+function raiseWindow(pids: number[], name?: string): string {
+  for (const pid of pids) {
+    let found = '';
+    try {
+      found = execFileSync('xdotool', ['search', '--all', '--onlyvisible', '--pid', String(pid), ...(name ? ['--name', name] : [])], {
+        encoding: 'utf8',
+      }).trim().split('\n')[0];
+    } catch {
+      // no window of this process
+    }
+    if (found) {
+      execFileSync('xdotool', ['windowactivate', '--sync', found]);
+      // The X pointer may rest over the chart and show its tooltip: it goes to the window's
+      // top-left corner, over the sidebar's header.
+      execFileSync('xdotool', ['mousemove', '--window', found, '1', '1']);
+      return found;
+    }
+  }
+  throw new Error(`no visible window of processes ${pids.join(', ')}`);
+}
+
 async function webkitEngine(label: string, binary: string): Promise<Engine> {
   const mark = `torkvane-chart-bench-${process.pid}-${label.replace(/\W+/g, '-')}`;
   const program = await startProgram({ binary, env: { TORKVANE_BENCH_PAGE: mark } });
@@ -129,15 +156,9 @@ async function webkitEngine(label: string, binary: string): Promise<Engine> {
     memory: () => pssKiB(pids().flatMap(processTree)),
     // WebKitWebDriver's screenshots at times never answer here; the X server's picture of the
     // program's window (brought to the front) is the one the user sees.
+    front: () => void raiseWindow(pids().slice(0, 1), '^Torkvane$'),
     shot: async (path) => {
-      const [pid] = pids();
-      const window = execFileSync('xdotool', ['search', '--all', '--onlyvisible', '--pid', String(pid), '--name', '^Torkvane$'], {
-        encoding: 'utf8',
-      }).trim().split('\n')[0];
-      execFileSync('xdotool', ['windowactivate', '--sync', window]);
-      // The X pointer may rest over the chart and show its tooltip: it goes to the window's
-      // top-left corner, over the sidebar's header.
-      execFileSync('xdotool', ['mousemove', '--window', window, '1', '1']);
+      const window = raiseWindow(pids().slice(0, 1), '^Torkvane$');
       // The card drawn whole: after a draw-in WebKit leaves a few edge pixels of its last partial
       // repaints, which differ from one run to the next whatever the code.
       await program.browser.execute(() => {
@@ -180,6 +201,7 @@ async function chromiumEngine(label: string, dist: string): Promise<Engine> {
     browser,
     loaded: 0,
     memory: () => pssKiB(processesOf('/usr/lib/chromium/chromium', `TORKVANE_BENCH_PAGE=${mark}`).flatMap(processTree)),
+    front: () => void raiseWindow(processesOf('/usr/lib/chromium/chromium', `TORKVANE_BENCH_PAGE=${mark}`)),
     shot: async (path) => {
       const card = await browser.$('[data-testid="chart-card"]');
       writeFileSync(path, Buffer.from(await browser.takeElementScreenshot(await card.elementId), 'base64'));
@@ -454,14 +476,23 @@ async function measure(engines: Engine[], sizes: number[], files: string[], base
     const changes = new Map<string, Change[]>(engines.map((e) => [e.label, []]));
     // Round by round in turn, so that the machine's load falls on every engine alike.
     for (let round = 0; round < o.rounds; round++) {
-      for (const engine of engines) changes.get(engine.label)!.push(await gridChange(engine, files[size - 1]));
+      for (const engine of engines) {
+        engine.front();
+        changes.get(engine.label)!.push(await gridChange(engine, files[size - 1]));
+      }
     }
     const hover = new Map<string, number[]>(engines.map((e) => [e.label, []]));
     for (let round = 0; round < 2; round++) {
-      for (const engine of engines) hover.get(engine.label)!.push(...(await hoverSweep(engine)));
+      for (const engine of engines) {
+        engine.front();
+        hover.get(engine.label)!.push(...(await hoverSweep(engine)));
+      }
     }
     const repaint = new Map<string, number>();
-    for (const engine of engines) repaint.set(engine.label, await wholeRepaint(engine));
+    for (const engine of engines) {
+      engine.front();
+      repaint.set(engine.label, await wholeRepaint(engine));
+    }
     for (const engine of engines) {
       const f = figures(changes.get(engine.label)!, hover.get(engine.label)!, memory.get(engine.label), repaint.get(engine.label)!);
       results.get(engine.label)!.set(size, f);
@@ -474,6 +505,7 @@ async function measure(engines: Engine[], sizes: number[], files: string[], base
   }
   // Last, as it leaves each page bare: the floor of the draw-in in each engine.
   for (const engine of engines) {
+    engine.front();
     for (const size of sizes) results.get(engine.label)!.get(size)!.bareFrame = await bareCurvesFrame(engine, 2 * size + 2);
   }
 }
