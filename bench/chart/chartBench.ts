@@ -134,7 +134,8 @@ function raiseWindow(pids: number[], name?: string): string {
       // no window of this process
     }
     if (found) {
-      execFileSync('xdotool', ['windowactivate', '--sync', found]);
+      // xdotool may warn while the window manager has no active window yet; the raise still holds.
+      execFileSync('xdotool', ['windowactivate', '--sync', found], { stdio: 'ignore' });
       // The X pointer may rest over the chart and show its tooltip: it goes to the window's
       // top-left corner, over the sidebar's header.
       execFileSync('xdotool', ['mousemove', '--window', found, '1', '1']);
