@@ -99,10 +99,7 @@ interface Engine {
   memory(): number | undefined;
   /** Saves the chart card as a PNG. */
   shot(path: string): Promise<void>;
-  /**
-   * Raises its window above the other engine's, with the X pointer off the page. A window that
-   * another one covers gets its frames late, as it would on the user's desktop.
-   */
+  /** Raises its window above the others, with the X pointer off the page: the window the user works in. */
   front(): void;
   downloadDir?: string;
   loaded: number;
@@ -525,9 +522,9 @@ export async function main(argv = process.argv.slice(2)): Promise<void> {
   let live: Engine[] = [];
   const results = new Map<string, Map<number, Figures>>();
   try {
-    // Two phases, each alone on the display: the programs, then Chromium. An engine whose window
-    // stands idle on the same display still slows the other's frames (about 20 ms a first frame
-    // here), which would blur the very shares this bench is there to show.
+    // Two phases, each alone on the display: the programs, then Chromium. With Chromium's window
+    // idle beside it, the program's first frames measured 53 to 56 ms at 1 and 10 runs, against 31
+    // to 58 without it: that would blur the very shares this bench is there to show.
     const phases: (() => Promise<Engine[]>)[] = [
       async () => [await webkitEngine('Torkvane', binary), ...(o.baseline ? [await webkitEngine('Torkvane before', o.baseline)] : [])],
     ];
