@@ -20,7 +20,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { pathToFileURL } from 'node:url';
-import { serveDist, showDocument, startChromedriver } from '../../ui/e2e/chromium';
+import { CHROMIUM, serveDist, showDocument, startChromedriver } from '../../ui/e2e/chromium';
 import { chooseFile, loadBaseRun, startProgram, waitForDownload } from '../../ui/e2e/harness';
 import { processTree, processesOf } from '../../ui/e2e/processes';
 import { verdict } from '../verdict';
@@ -38,7 +38,6 @@ const ANIMATION_MS = 1500;
 const ANIMATION_SETTLE_MS = 1700;
 const SHOT_SIZES = [1, 10, 100];
 const REPORT_SIZE = 10;
-const CHROMIUM = '/usr/bin/chromium';
 const CHROMIUM_FLAGS = [
   '--no-sandbox',
   '--disable-background-networking',
@@ -181,6 +180,7 @@ async function chromiumEngine(label: string, dist: string): Promise<Engine> {
   const { url, server } = await serveDist(dist);
   const profile = mkdtempSync(join(tmpdir(), 'torkvane-chart-bench-chromium-'));
   const mark = `torkvane-chart-bench-${process.pid}-${label.replace(/\W+/g, '-')}`;
+  const pids = () => processesOf('/usr/lib/chromium/chromium', `TORKVANE_BENCH_PAGE=${mark}`);
   const driver = await startChromedriver({ ...process.env, TORKVANE_BENCH_PAGE: mark });
   const { port } = driver;
   const browser = await remote({
@@ -198,8 +198,8 @@ async function chromiumEngine(label: string, dist: string): Promise<Engine> {
     label,
     browser,
     loaded: 0,
-    memory: () => pssKiB(processesOf('/usr/lib/chromium/chromium', `TORKVANE_BENCH_PAGE=${mark}`).flatMap(processTree)),
-    front: () => void raiseWindow(processesOf('/usr/lib/chromium/chromium', `TORKVANE_BENCH_PAGE=${mark}`)),
+    memory: () => pssKiB(pids().flatMap(processTree)),
+    front: () => void raiseWindow(pids()),
     shot: async (path) => {
       const card = await browser.$('[data-testid="chart-card"]');
       writeFileSync(path, Buffer.from(await browser.takeElementScreenshot(await card.elementId), 'base64'));
