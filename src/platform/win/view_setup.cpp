@@ -1,5 +1,7 @@
 #include "platform/win/view_setup.hpp"
 
+#include <functional>
+
 #include "platform/win/context_menu.hpp"
 #include "platform/win/document_resources.hpp"
 #include "platform/win/navigation_guard.hpp"
@@ -10,6 +12,19 @@ namespace {
 // The page's background, so no white shows before the document paints.
 constexpr COREWEBVIEW2_COLOR kBackground = {255, 0x05, 0x05, 0x05};
 
+// A setting of a newer interface, turned off where the runtime has that
+// interface; an older runtime goes without it. Refused where it exists, the
+// setting fails the set-up like any other.
+template <typename Settings>
+HRESULT turn_off(const ComPtr<ICoreWebView2Settings>& settings, HRESULT (STDMETHODCALLTYPE Settings::*put)(BOOL)) {
+  const ComPtr<Settings> newer = settings.query<Settings>();
+  return newer ? (newer.get()->*put)(FALSE) : S_OK;
+}
+
+// The browser's own features that a desktop program has no use for: its
+// developer tools, status bubble, zoom, find bar, print dialog and other
+// browser keys, swipe navigation and form autofill. SmartScreen's reputation
+// check sends what the view loads to Microsoft; everything it loads is ours.
 HRESULT make_settings(ICoreWebView2Controller* controller, ICoreWebView2* view) {
   if (auto colored = ComPtr<ICoreWebView2Controller>::ref(controller).query<ICoreWebView2Controller2>()) {
     colored->put_DefaultBackgroundColor(kBackground);
@@ -24,10 +39,24 @@ HRESULT make_settings(ICoreWebView2Controller* controller, ICoreWebView2* view) 
   if (const HRESULT result = view->get_Settings(settings.put()); FAILED(result) || !settings) {
     return FAILED(result) ? result : E_POINTER;
   }
-  if (const HRESULT result = settings->put_AreDevToolsEnabled(FALSE); FAILED(result)) {
-    return result;
+  const std::function<HRESULT()> made[] = {
+      [&] { return settings->put_AreDevToolsEnabled(FALSE); },
+      [&] { return settings->put_IsStatusBarEnabled(FALSE); },
+      // WebView2 keeps a zoom the user chose per site, across starts: the workspace's fixed size would stay zoomed.
+      [&] { return settings->put_IsZoomControlEnabled(FALSE); },
+      [&] { return turn_off(settings, &ICoreWebView2Settings3::put_AreBrowserAcceleratorKeysEnabled); },
+      [&] { return turn_off(settings, &ICoreWebView2Settings4::put_IsGeneralAutofillEnabled); },
+      [&] { return turn_off(settings, &ICoreWebView2Settings4::put_IsPasswordAutosaveEnabled); },
+      [&] { return turn_off(settings, &ICoreWebView2Settings5::put_IsPinchZoomEnabled); },
+      [&] { return turn_off(settings, &ICoreWebView2Settings6::put_IsSwipeNavigationEnabled); },
+      [&] { return turn_off(settings, &ICoreWebView2Settings8::put_IsReputationCheckingRequired); },
+  };
+  for (const auto& make : made) {
+    if (const HRESULT result = make(); FAILED(result)) {
+      return result;
+    }
   }
-  return settings->put_IsStatusBarEnabled(FALSE);
+  return S_OK;
 }
 
 }  // namespace
