@@ -98,4 +98,38 @@ void fit_to_client(ICoreWebView2Controller* controller, HWND window) {
   controller->put_Bounds(client);
 }
 
+bool follow_window(ICoreWebView2Controller* controller, HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_SIZE:
+      if (controller != nullptr) {
+        controller->put_IsVisible(wparam == SIZE_MINIMIZED ? FALSE : TRUE);
+        if (wparam != SIZE_MINIMIZED) {
+          fit_to_client(controller, window);
+        }
+      }
+      return true;
+    case WM_MOVE:
+      // WebView2 places its own popups (dropdowns, tooltips) from this.
+      if (controller != nullptr) {
+        controller->NotifyParentWindowPositionChanged();
+      }
+      return true;
+    case WM_DPICHANGED: {
+      // Windows suggests the rectangle that keeps the logical size on the new monitor.
+      const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+      SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                   suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      return true;
+    }
+    case WM_SETFOCUS:
+      // The window itself takes the focus when it is activated; the page should have it.
+      if (controller != nullptr) {
+        controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace torkvane::platform::win

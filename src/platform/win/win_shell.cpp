@@ -10,8 +10,8 @@
 // failed start closes every window before its dialog shows.
 //
 // No WebView2 callback does heavy work. A handler records what happened (in
-// the lifecycle, the recovery and its window) and posts the follow-up to the
-// message-only window: navigating, reloading, closing a controller, creating
+// the lifecycle, the recovery and its window) and queues the follow-up as a
+// closure (task_queue): navigating, reloading, closing a controller, creating
 // an environment or a controller, destroying windows and quitting all run
 // from the message loop, never inside WebView2's own call.
 
@@ -19,6 +19,7 @@
 // windows.h first
 #include <shobjidl.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,8 @@
 #include "platform/win/handler.hpp"
 #include "platform/win/message_box.hpp"
 #include "platform/win/recovery.hpp"
+#include "platform/win/shell_load.hpp"
+#include "platform/win/task_queue.hpp"
 #include "platform/win/view_setup.hpp"
 #include "platform/win/web_events.hpp"
 #include "platform/win/webview2_loader.hpp"
@@ -46,11 +49,7 @@ namespace win {
 namespace {
 
 using Decision = Lifecycle::Decision;
-
-// Posted to the shell's message-only window; wParam is the window's id.
-constexpr UINT kDecided = WM_APP + 1;            // lParam: the lifecycle's Decision to carry out
-constexpr UINT kControllerCreated = WM_APP + 2;  // the window's controller came back
-constexpr UINT kEnvironmentCreated = WM_APP + 3;
+using Environment = ComPtr<ICoreWebView2Environment>;
 
 constexpr UINT_PTR kErrorPageTimer = 1000;  // + the window's id: the recovery's wait for an error page
 
@@ -60,14 +59,7 @@ struct Window {
   std::wstring start_address;
   ComPtr<ICoreWebView2Controller> controller;
   ComPtr<ICoreWebView2> view;
-  // The controller's creation as it came back, until the message loop takes it.
-  std::optional<HRESULT> created;
-  ComPtr<ICoreWebView2Controller> created_controller;
-  // The shell has asked for its load of the start document; the next allowed
-  // navigation is that load, and `shell_navigation` its id. The others (the
-  // error page WebView2 shows after a lost page, say) say nothing about it.
-  bool shell_call_pending = false;
-  std::optional<UINT64> shell_navigation;
+  ShellLoad load;
 };
 
 bool runtime_missing(HRESULT result) {
@@ -112,33 +104,32 @@ class WinShell final : public Shell, private RecoveryHost {
       return registered.error();
     }
     window_class_ = std::move(registered).value();
-    dispatcher_ = CreateWindowExW(0, window_class_.name(), L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                  GetModuleHandleW(nullptr), this);
-    if (dispatcher_ == nullptr) {
-      return Error{"failed to create the shell's message window: " + describe_last_error()};
+    if (Result<void> opened = tasks_.open(window_class_.name(), this); !opened) {
+      return opened;
     }
     // The environment comes back through the message loop; nothing else is
-    // running yet, so the loop is turned here until it does.
-    request_environment();
+    // running yet, so the loop is turned here until it does. Shared: a loop
+    // ended early leaves the closure to come back to nobody.
+    const auto first = std::make_shared<std::optional<std::pair<HRESULT, Environment>>>();
+    request_environment([first](HRESULT result, Environment made) { *first = {result, std::move(made)}; });
     MSG message{};
-    while (!environment_created_ && GetMessageW(&message, nullptr, 0, 0) > 0) {
+    while (!*first && GetMessageW(&message, nullptr, 0, 0) > 0) {
       TranslateMessage(&message);
       DispatchMessageW(&message);
     }
-    if (!environment_created_) {
+    if (!*first) {
       return Error{"the web view environment was not created"};
     }
-    const HRESULT outcome = *std::exchange(environment_created_, std::nullopt);
+    auto [outcome, made] = std::move(**first);
     if (FAILED(outcome)) {
       if (runtime_missing(outcome)) {
         explain_missing_runtime();
       }
       return Error{"failed to create the web view environment: " + describe(outcome)};
     }
-    if (Result<void> taken = take_environment(); !taken) {
+    if (Result<void> taken = take_environment(std::move(made)); !taken) {
       return taken;
     }
-    started_ = true;
     return hook_ ? hook_(*this) : Result<void>();
   }
 
@@ -157,15 +148,7 @@ class WinShell final : public Shell, private RecoveryHost {
     if (hwnd == nullptr) {
       return Error{"failed to create the window: " + describe_last_error()};
     }
-    const SIZE size = window_size_for(options.inner_width, options.inner_height, style, GetDpiForWindow(hwnd));
-    if (options.centered) {
-      RECT work{};
-      SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-      SetWindowPos(hwnd, nullptr, work.left + (work.right - work.left - size.cx) / 2,
-                   work.top + (work.bottom - work.top - size.cy) / 2, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
-    } else if (size.cx != first.cx || size.cy != first.cy) {
-      SetWindowPos(hwnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    fit_to_its_monitor(hwnd, options.inner_width, options.inner_height, style, first, options.centered);
     auto window = std::make_unique<Window>();
     window->id = lifecycle_.window_opened();
     recovery_.window_opened(window->id);
@@ -203,22 +186,18 @@ class WinShell final : public Shell, private RecoveryHost {
   }
 
  private:
-  // Closes every view and window, and the message-only window with whatever
-  // was posted to it: no message or callback reaches the shell after this.
+  // Closes every view and window, and the queue with whatever waits in it:
+  // no message or callback reaches the shell after this.
   void close_everything() {
     for (const auto& window : windows_) {
       close_view(*window);
-      window->created_controller.reset();
       if (window->hwnd != nullptr) {
         SetWindowLongPtrW(window->hwnd, GWLP_USERDATA, 0);
         DestroyWindow(window->hwnd);
         window->hwnd = nullptr;
       }
     }
-    if (dispatcher_ != nullptr) {
-      SetWindowLongPtrW(dispatcher_, GWLP_USERDATA, 0);
-      DestroyWindow(std::exchange(dispatcher_, nullptr));
-    }
+    tasks_.close();
   }
 
   static LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -228,8 +207,8 @@ class WinShell final : public Shell, private RecoveryHost {
     }
     auto* shell = reinterpret_cast<WinShell*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (shell != nullptr) {
-      if (hwnd == shell->dispatcher_) {
-        if (shell->dispatch(message, wparam, lparam)) {
+      if (hwnd == shell->tasks_.window()) {
+        if (shell->tasks_.handle(message, wparam)) {
           return 0;
         }
       } else if (Window* window = shell->find(hwnd)) {
@@ -243,75 +222,20 @@ class WinShell final : public Shell, private RecoveryHost {
 
   // The main window's own messages.
   std::optional<LRESULT> handle(Window& window, UINT message, WPARAM wparam, LPARAM lparam) {
-    switch (message) {
-      case WM_SIZE:
-        if (window.controller) {
-          if (wparam == SIZE_MINIMIZED) {
-            window.controller->put_IsVisible(FALSE);
-          } else {
-            window.controller->put_IsVisible(TRUE);
-            fit_to_client(window.controller.get(), window.hwnd);
-          }
-        }
-        return 0;
-      case WM_MOVE:
-        // WebView2 places its own popups (dropdowns, tooltips) from this.
-        if (window.controller) {
-          window.controller->NotifyParentWindowPositionChanged();
-        }
-        return 0;
-      case WM_DPICHANGED: {
-        // Windows suggests the rectangle that keeps the logical size on the new monitor.
-        const auto* suggested = reinterpret_cast<const RECT*>(lparam);
-        SetWindowPos(window.hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
-        return 0;
-      }
-      case WM_SETFOCUS:
-        // The window itself takes the focus when it is activated; the page should have it.
-        if (window.controller) {
-          window.controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
-        }
-        return 0;
-      case WM_DESTROY: {
-        HWND gone = std::exchange(window.hwnd, nullptr);
-        recovery_.window_closed(window.id);
-        close_view(window);
-        SetWindowLongPtrW(gone, GWLP_USERDATA, 0);
-        if (lifecycle_.window_closed(window.id) == Decision::quit) {
-          PostQuitMessage(0);
-        }
-        return 0;
-      }
-      default:
-        return std::nullopt;
+    if (follow_window(window.controller.get(), window.hwnd, message, wparam, lparam)) {
+      return 0;
     }
-  }
-
-  // The follow-ups that WebView2's handlers posted, now run from the message loop.
-  bool dispatch(UINT message, WPARAM wparam, LPARAM lparam) {
-    const auto id = static_cast<Lifecycle::WindowId>(wparam);
-    switch (message) {
-      case kDecided:
-        act(id, static_cast<Decision>(lparam));
-        return true;
-      case kControllerCreated:
-        if (id < windows_.size()) {
-          controller_created(*windows_[id]);
-        }
-        return true;
-      case kEnvironmentCreated:
-        environment_created();
-        return true;
-      case WM_TIMER:
-        if (wparam >= kErrorPageTimer) {
-          KillTimer(dispatcher_, wparam);
-          recovery_.error_page_wait_over(static_cast<Lifecycle::WindowId>(wparam - kErrorPageTimer));
-        }
-        return true;
-      default:
-        return false;
+    if (message != WM_DESTROY) {
+      return std::nullopt;
     }
+    HWND gone = std::exchange(window.hwnd, nullptr);
+    recovery_.window_closed(window.id);
+    close_view(window);
+    SetWindowLongPtrW(gone, GWLP_USERDATA, 0);
+    if (lifecycle_.window_closed(window.id) == Decision::quit) {
+      PostQuitMessage(0);
+    }
+    return 0;
   }
 
   Result<void> require_runtime() {
@@ -332,19 +256,17 @@ class WinShell final : public Shell, private RecoveryHost {
 
   // --- Environment and views -----------------------------------------------------------
 
-  // Asks for a new environment; its outcome waits in `environment_created_`.
-  void request_environment() {
+  // Asks for a new environment; `then` hears its outcome from the message loop.
+  void request_environment(std::function<void(HRESULT, Environment)> then) {
     win::request_environment(loader_, config_.identifier,
-                             [this](HRESULT result, ComPtr<ICoreWebView2Environment> environment) {
-                               created_environment_ = std::move(environment);
-                               environment_created_ = result;
-                               PostMessageW(dispatcher_, kEnvironmentCreated, 0, 0);
+                             [this, then = std::move(then)](HRESULT result, Environment made) {
+                               tasks_.post([then, result, made = std::move(made)] { then(result, made); });
                              });
   }
 
-  // Makes the created environment the shell's, watching its browser process.
-  Result<void> take_environment() {
-    environment_ = std::exchange(created_environment_, nullptr);
+  // Makes `made` the shell's environment, watching its browser process.
+  Result<void> take_environment(Environment made) {
+    environment_ = std::move(made);
     const ICoreWebView2Environment* watched = environment_.get();
     recovery_.environment_taken(watched);
     const HRESULT result = report_browser_exit(
@@ -357,14 +279,10 @@ class WinShell final : public Shell, private RecoveryHost {
   }
 
   // A new environment after a lost browser process: the windows that wait get their views.
-  void environment_created() {
-    if (!started_ || !environment_created_) {
-      return;  // the first one is start()'s
-    }
-    HRESULT result = *std::exchange(environment_created_, std::nullopt);
+  void environment_replaced(HRESULT result, Environment made) {
     std::string why = "failed to create the web view environment: " + describe(result);
     if (SUCCEEDED(result)) {
-      if (Result<void> taken = take_environment(); !taken) {
+      if (Result<void> taken = take_environment(std::move(made)); !taken) {
         result = E_FAIL;
         why = taken.error().message;
       }
@@ -381,11 +299,11 @@ class WinShell final : public Shell, private RecoveryHost {
   void create_view(Window& window) {
     const Lifecycle::WindowId id = window.id;
     auto handler = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
-        [this, id](HRESULT result, ICoreWebView2Controller* controller) -> HRESULT {
-          Window& target = *windows_[id];
-          target.created = SUCCEEDED(result) && controller == nullptr ? E_POINTER : result;
-          target.created_controller = ComPtr<ICoreWebView2Controller>::ref(controller);
-          PostMessageW(dispatcher_, kControllerCreated, id, 0);
+        [this, id](HRESULT result, ICoreWebView2Controller* made) -> HRESULT {
+          result = SUCCEEDED(result) && made == nullptr ? E_POINTER : result;
+          tasks_.post([this, id, result, controller = ComPtr<ICoreWebView2Controller>::ref(made)] {
+            controller_created(*windows_[id], result, controller);
+          });
           return S_OK;
         },
         failure_of(id));
@@ -395,12 +313,7 @@ class WinShell final : public Shell, private RecoveryHost {
     }
   }
 
-  void controller_created(Window& window) {
-    if (!window.created) {
-      return;
-    }
-    const HRESULT result = *std::exchange(window.created, std::nullopt);
-    ComPtr<ICoreWebView2Controller> controller = std::exchange(window.created_controller, nullptr);
+  void controller_created(Window& window, HRESULT result, const ComPtr<ICoreWebView2Controller>& controller) {
     if (window.hwnd == nullptr) {
       if (controller) {
         controller->Close();  // the window went while the view was being made
@@ -411,7 +324,7 @@ class WinShell final : public Shell, private RecoveryHost {
       failed(window, "failed to create the web view: " + describe(result));
       return;
     }
-    window.controller = std::move(controller);
+    window.controller = controller;
     const HRESULT set_up = set_up_view(window.controller.get(), window.hwnd, environment_.get(), *config_.documents,
                                        hooks_of(window.id), window.view);
     if (FAILED(set_up)) {
@@ -426,7 +339,12 @@ class WinShell final : public Shell, private RecoveryHost {
   ViewHooks hooks_of(Lifecycle::WindowId id) {
     return {
         .shell_load_pending = [this, id] { return lifecycle_.shell_load_pending(id); },
-        .navigation_allowed = [this, id](UINT64 navigation) { navigation_allowed_to_start(id, navigation); },
+        .navigation_allowed =
+            [this, id](UINT64 navigation) {
+              if (Window* window = find(id)) {
+                window->load.allowed(navigation);
+              }
+            },
         .events = {.navigation_completed =
                        [this, id](UINT64 navigation, bool success, COREWEBVIEW2_WEB_ERROR_STATUS status) {
                          navigation_completed(id, navigation, success, status);
@@ -439,10 +357,8 @@ class WinShell final : public Shell, private RecoveryHost {
   }
 
   void load_start_document(Window& window) {
-    window.shell_navigation.reset();
-    window.shell_call_pending = true;
-    if (const HRESULT result = window.view->Navigate(window.start_address.c_str()); FAILED(result)) {
-      window.shell_call_pending = false;
+    if (const HRESULT result = window.load.start([&] { return window.view->Navigate(window.start_address.c_str()); });
+        FAILED(result)) {
       failed(window, "the start document did not load: " + describe(result));
     }
   }
@@ -479,31 +395,12 @@ class WinShell final : public Shell, private RecoveryHost {
     }
   }
 
-  void navigation_allowed_to_start(Lifecycle::WindowId id, UINT64 navigation) {
-    Window* window = find(id);
-    if (window != nullptr && std::exchange(window->shell_call_pending, false)) {
-      window->shell_navigation = navigation;
-    }
-  }
-
   void navigation_completed(Lifecycle::WindowId id, UINT64 navigation, bool success,
                             COREWEBVIEW2_WEB_ERROR_STATUS status) {
-    Window* window = find(id);
-    if (window == nullptr) {
-      return;
+    // WebView2's error page settling is the recovery's; it says nothing of the shell's loads.
+    if (Window* window = find(id); window != nullptr && !recovery_.navigation_completed(id)) {
+      decide(id, window->load.completed(lifecycle_, id, navigation, success, status));
     }
-    if (recovery_.navigation_completed(id)) {
-      return;
-    }
-    if (lifecycle_.shell_load_pending(id) && navigation != window->shell_navigation.value_or(navigation + 1)) {
-      return;  // not the shell's load of the start document
-    }
-    if (success) {
-      decide(id, lifecycle_.document_loaded(id));
-      return;
-    }
-    const bool replaced = status == COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED;
-    decide(id, lifecycle_.load_failed(id, replaced, "web error status " + std::to_string(status)));
   }
 
   // --- What the message loop carries out ----------------------------------------------------
@@ -542,10 +439,7 @@ class WinShell final : public Shell, private RecoveryHost {
 
   void reload_page(Lifecycle::WindowId id) override {
     Window& window = *windows_[id];
-    window.shell_navigation.reset();
-    window.shell_call_pending = true;
-    if (const HRESULT result = window.view->Reload(); FAILED(result)) {
-      window.shell_call_pending = false;
+    if (const HRESULT result = window.load.start([&] { return window.view->Reload(); }); FAILED(result)) {
       failed(window, "the start document did not load: " + describe(result));
     }
   }
@@ -556,20 +450,21 @@ class WinShell final : public Shell, private RecoveryHost {
 
   void create_environment() override {
     environment_.reset();
-    request_environment();
+    request_environment([this](HRESULT result, Environment made) { environment_replaced(result, std::move(made)); });
   }
 
   void decide(Lifecycle::WindowId id, Decision decision) override {
     if (decision != Decision::none) {
-      PostMessageW(dispatcher_, kDecided, id, static_cast<LPARAM>(decision));
+      tasks_.post([this, id, decision] { act(id, decision); });
     }
   }
 
   void wait_for_error_page(Lifecycle::WindowId id, bool waiting) override {
     if (waiting) {
-      SetTimer(dispatcher_, kErrorPageTimer + id, Recovery::kErrorPageWaitMs, nullptr);
+      tasks_.post_after(kErrorPageTimer + id, Recovery::kErrorPageWaitMs,
+                        [this, id] { recovery_.error_page_wait_over(id); });
     } else {
-      KillTimer(dispatcher_, kErrorPageTimer + id);
+      tasks_.cancel(kErrorPageTimer + id);
     }
   }
 
@@ -591,12 +486,9 @@ class WinShell final : public Shell, private RecoveryHost {
   StartupHook hook_;
   ShellConfig config_;
   WindowClass window_class_;  // after every window of it
-  bool started_ = false;
-  bool explained_ = false;  // the user has been shown why the start failed
-  HWND dispatcher_ = nullptr;
-  ComPtr<ICoreWebView2Environment> environment_;
-  std::optional<HRESULT> environment_created_;
-  ComPtr<ICoreWebView2Environment> created_environment_;
+  bool explained_ = false;    // the user has been shown why the start failed
+  TaskQueue tasks_;           // its closures hold COM references: before the loader and the apartment
+  Environment environment_;
   std::vector<std::unique_ptr<Window>> windows_;
   Lifecycle lifecycle_;
   Recovery recovery_{lifecycle_, *this};
