@@ -98,7 +98,8 @@ add_custom_command(
   OUTPUT "${GENERATED_DIR}/webview2_uuids.hpp"
   COMMAND "${CMAKE_COMMAND}" "-DHEADER=${webview2_header}" "-DOUTPUT=${GENERATED_DIR}/webview2_uuids.hpp"
           -P "${CMAKE_SOURCE_DIR}/cmake/webview2_uuids.cmake"
-  DEPENDS "${webview2_header}" "${CMAKE_SOURCE_DIR}/cmake/webview2_uuids.cmake"
+  DEPENDS "${webview2_header}" "${TORKVANE_WEBVIEW2_DIR}/build/native/include/WebView2EnvironmentOptions.h"
+          "${CMAKE_SOURCE_DIR}/cmake/webview2_uuids.cmake"
   COMMENT "Collecting the interface IDs of WebView2.h"
   VERBATIM)
 

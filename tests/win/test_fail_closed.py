@@ -8,7 +8,9 @@ from harness import ORIGIN, Session
 SET_UP_CALLS = (
     'add_WebResourceRequested', 'AddWebResourceRequestedFilterWithRequestSourceKinds', 'add_NavigationStarting',
     'add_NavigationCompleted', 'add_ProcessFailed', 'add_NewWindowRequested', 'add_ContextMenuRequested',
-    'put_AreDevToolsEnabled', 'put_IsStatusBarEnabled', 'put_AllowExternalDrop',
+    'put_AreDevToolsEnabled', 'put_IsStatusBarEnabled', 'put_AllowExternalDrop', 'put_IsZoomControlEnabled',
+    # The newer settings interfaces, the first and the last: refused where they exist, they fail the start too.
+    'put_AreBrowserAcceleratorKeysEnabled', 'put_IsReputationCheckingRequired',
 )
 
 
@@ -38,17 +40,26 @@ class FailClosed(unittest.TestCase):
                 self.assertEqual(program.events('navigate'), [])
                 self.assertIn('0x80004005', program.stderr_text())
 
-    def test_an_older_runtime_gets_the_plain_filter(self):
-        program = self.session.program('plain-filter', 'no_source_kinds')
+    def test_an_older_runtime_goes_without_the_newer_interfaces(self):
+        # Older than ICoreWebView2_22, ICoreWebView2Settings3 and ICoreWebView2EnvironmentOptions3.
+        program = self.session.program('older-runtime', 'no_source_kinds\nno_newer_settings\nno_newer_options')
         try:
             program.wait_loaded()
             self.assertEqual([(f['call'], f['uri'], f['context']) for f in program.events('add_filter')],
                              [('AddWebResourceRequestedFilter', '*', '0')])
+            self.assertEqual(sorted(e['name'] for e in program.events('setting')),
+                             ['AllowExternalDrop', 'AreDevToolsEnabled', 'IsStatusBarEnabled', 'IsZoomControlEnabled'])
+            self.assertEqual(program.events('option', name='IsCustomCrashReportingEnabled'), [])
             self.assertEqual(program.events('response')[0]['uri'], ORIGIN + '/index.html')
+            # The workspace works: its documents are served.
+            mark = program.mark()
+            program.send(f'request {ORIGIN}/favicon.svg')
+            self.assertEqual(program.wait_event('response', mark)['status'], '200')
             program.close()
             self.assertEqual(program.wait_exit(), 0)
         finally:
             program.kill()
+        self.assertNotIn('failed', program.stderr_text())
 
     def test_a_response_that_cannot_be_made_or_set_is_a_failed_start(self):
         for call in ('CreateWebResourceResponse', 'put_Response'):

@@ -111,6 +111,31 @@ class Recovery(unittest.TestCase):
                     program.kill()
                 self.assertEqual(calls_inside_callbacks(program), [])
 
+    def test_a_normal_browser_exit_and_a_busy_page_change_nothing(self):
+        # BrowserProcessExited also reports a normal exit, and ProcessFailed reports a busy page again
+        # every few seconds: neither has lost the user's page.
+        program = self.session.program('nothing-lost')
+        try:
+            program.wait_loaded()
+            mark = program.mark()
+            program.send('browser_exits normal')
+            for _ in range(3):
+                program.send('lose unresponsive')
+            program.wait_for(lambda: len(program.events('process_failed', mark, kind='unresponsive')) == 3,
+                             'three reports of a busy page')
+            self.assertEqual(len(program.events('browser_exited', mark, kind='normal')), 1)
+            # The stand-in reads its next command once the host's queue is empty: once the host has handled
+            # the reports and all it posted for them.
+            program.send('context_menu page')
+            program.wait_event('context_menu', mark)
+            changed = [e for e in program.log()[mark:] if e['event'] in VIEW_CHANGES + ('error_page',)]
+            self.assertEqual(changed, [])
+            self.assertEqual(program.windows('#32770'), [])
+            program.close()
+            self.assertEqual(program.wait_exit(), 0)
+        finally:
+            program.kill()
+
     def test_a_loss_before_the_first_load_is_a_failed_start(self):
         program = self.session.program('lost-at-start', 'lose_before_load render')
         try:

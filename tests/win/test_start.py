@@ -71,7 +71,18 @@ class GoodStart(unittest.TestCase):
 
     def test_the_settings_a_host_makes(self):
         settings = {e['name']: e['value'] for e in self.program.events('setting')}
-        self.assertEqual(settings, {'AreDevToolsEnabled': '0', 'IsStatusBarEnabled': '0', 'AllowExternalDrop': '0'})
+        self.assertEqual(settings, {
+            'AreDevToolsEnabled': '0', 'IsStatusBarEnabled': '0', 'AllowExternalDrop': '0',
+            # A desktop program: no browser keys, zoom, swipe or autofill, and nothing sent to SmartScreen.
+            'IsZoomControlEnabled': '0', 'AreBrowserAcceleratorKeysEnabled': '0', 'IsGeneralAutofillEnabled': '0',
+            'IsPasswordAutosaveEnabled': '0', 'IsPinchZoomEnabled': '0', 'IsSwipeNavigationEnabled': '0',
+            'IsReputationCheckingRequired': '0'})
+        # The environment's options: WebView2's defaults, with the crash reports kept on the machine.
+        options = {e['name']: e['value'] for e in self.program.events('option')}
+        self.assertEqual(options, {
+            'AdditionalBrowserArguments': '(null)', 'Language': '(null)',
+            'TargetCompatibleBrowserVersion': '131.0.2903.40', 'AllowSingleSignOnUsingOSPrimaryAccount': '0',
+            'IsCustomCrashReportingEnabled': '1'})
         # Every request of every source goes through the document server.
         filters = self.program.events('add_filter')
         self.assertEqual([(f['call'], f['uri'], f['context'], f['sources']) for f in filters],
@@ -79,7 +90,8 @@ class GoodStart(unittest.TestCase):
         # The view was set up before it was sent anywhere, and from the message loop.
         log = self.program.log()
         first_navigate = next(i for i, e in enumerate(log) if e['event'] == 'navigate')
-        self.assertFalse([e for e in log[first_navigate:] if e['event'] in ('setting', 'add_filter', 'add_handler')])
+        self.assertFalse([e for e in log[first_navigate:] if e['event'] in ('setting', 'option', 'add_filter',
+                                                                              'add_handler')])
         self.assertEqual([e for e in log if e['event'] in ('navigate', 'create_environment', 'create_controller')
                           and e['inside'] != '0'], [])
 

@@ -46,4 +46,16 @@ SIZE window_size_for(int width, int height, DWORD style, UINT dpi) {
   return SIZE{frame.right - frame.left, frame.bottom - frame.top};
 }
 
+void fit_to_its_monitor(HWND window, int width, int height, DWORD style, SIZE made, bool centered) {
+  const SIZE size = window_size_for(width, height, style, GetDpiForWindow(window));
+  if (centered) {
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    SetWindowPos(window, nullptr, work.left + (work.right - work.left - size.cx) / 2,
+                 work.top + (work.bottom - work.top - size.cy) / 2, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  } else if (size.cx != made.cx || size.cy != made.cy) {
+    SetWindowPos(window, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
 }  // namespace torkvane::platform::win

@@ -14,4 +14,9 @@ void become_dpi_aware();
 // `height` logical pixels, on a monitor of `dpi`.
 SIZE window_size_for(int width, int height, DWORD style, UINT dpi);
 
+// Resizes `window`, made with outer size `made` for the system's scale, for a
+// client area of `width` × `height` logical pixels on the monitor it landed on;
+// `centered` also moves it to the middle of the work area.
+void fit_to_its_monitor(HWND window, int width, int height, DWORD style, SIZE made, bool centered);
+
 }  // namespace torkvane::platform::win

@@ -31,4 +31,10 @@ HRESULT set_up_view(ICoreWebView2Controller* controller, HWND window, ICoreWebVi
 // Gives the view the window's whole client area.
 void fit_to_client(ICoreWebView2Controller* controller, HWND window);
 
+// The window's messages that concern its view (`controller`, null while there
+// is none): the view fills the client area and hides while the window is
+// minimised, hears of moves, and gets the focus the window gets; a move to a
+// monitor of another scale takes the size Windows suggests. True when handled.
+bool follow_window(ICoreWebView2Controller* controller, HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
 }  // namespace torkvane::platform::win

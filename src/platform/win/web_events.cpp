@@ -38,6 +38,9 @@ HRESULT report_events(ICoreWebView2* view, ViewEvents events, const HandlerFailu
             } else if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED) {
               shared->page_lost();
             }
+            // RENDER_PROCESS_UNRESPONSIVE is left alone on purpose: WebView2 raises it every few
+            // seconds while the page is busy, and our page is busy for seconds with a large run
+            // file. It is not lost; reloading it would throw the user's runs away.
             return S_OK;
           },
           failed)
@@ -55,8 +58,15 @@ HRESULT report_browser_exit(ICoreWebView2Environment* environment, std::function
   return watched->add_BrowserProcessExited(
       make_handler<ICoreWebView2BrowserProcessExitedEventHandler>(
           [exited = std::move(exited)](ICoreWebView2Environment* /*sender*/,
-                                       ICoreWebView2BrowserProcessExitedEventArgs* /*args*/) -> HRESULT {
-            exited();
+                                       ICoreWebView2BrowserProcessExitedEventArgs* args) -> HRESULT {
+            // A normal exit follows the closing of the environment's last view (the window's, or the
+            // recovery's own); only a failed one took a view the user still had. A kind that cannot
+            // be read counts as failed.
+            COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND kind = COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND_FAILED;
+            if (args == nullptr || FAILED(args->get_BrowserProcessExitKind(&kind)) ||
+                kind != COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND_NORMAL) {
+              exited();
+            }
             return S_OK;
           },
           failed)

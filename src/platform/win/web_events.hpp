@@ -12,15 +12,16 @@ namespace torkvane::platform::win {
 struct ViewEvents {
   std::function<void(UINT64 navigation, bool success, COREWEBVIEW2_WEB_ERROR_STATUS status)> navigation_completed;
   // A lost page (its render process) or a lost browser process; the other
-  // kinds WebView2 recovers by itself, and a hung page may still come back.
+  // kinds WebView2 recovers by itself, and a busy page is not lost.
   std::function<void()> page_lost;
   std::function<void()> browser_lost;
 };
 
 HRESULT report_events(ICoreWebView2* view, ViewEvents events, const HandlerFailure& failed);
 
-// The environment's browser process has exited; a runtime without that
-// event reports it through the views' ProcessFailed alone.
+// The environment's browser process has failed; a normal exit (after its
+// last view was closed) is no loss. A runtime without that event reports a
+// failed one through the views' ProcessFailed alone.
 HRESULT report_browser_exit(ICoreWebView2Environment* environment, std::function<void()> exited,
                             const HandlerFailure& failed);
 

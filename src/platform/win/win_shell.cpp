@@ -10,600 +10,318 @@
 // failed start closes every window before its dialog shows.
 //
 // No WebView2 callback does heavy work. A handler records what happened (in
-// the lifecycle, the recovery and its window) and posts the follow-up to the
-// message-only window: navigating, reloading, closing a controller, creating
+// the lifecycle, the recovery and its window) and queues the follow-up as a
+// closure (task_queue): navigating, reloading, closing a controller, creating
 // an environment or a controller, destroying windows and quitting all run
-// from the message loop, never inside WebView2's own call.
+// from the message loop, never inside WebView2's own call. What the handlers
+// record and what the loop then does is in shell_events.cpp.
 
-#include <windows.h>
-// windows.h first
+#include "platform/win/win_shell.hpp"
+
 #include <shobjidl.h>
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
-#include "platform/lifecycle.hpp"
-#include "platform/shell.hpp"
-#include "platform/win/com_ptr.hpp"
 #include "platform/win/dpi.hpp"
 #include "platform/win/environment.hpp"
 #include "platform/win/error_dialog.hpp"
-#include "platform/win/errors.hpp"
-#include "platform/win/handler.hpp"
-#include "platform/win/message_box.hpp"
-#include "platform/win/recovery.hpp"
-#include "platform/win/view_setup.hpp"
 #include "platform/win/web_events.hpp"
-#include "platform/win/webview2_loader.hpp"
 #include "platform/win/wide.hpp"
-#include "platform/win/window_class.hpp"
 
 namespace torkvane::platform {
 namespace win {
 namespace {
 
-using Decision = Lifecycle::Decision;
-
-// Posted to the shell's message-only window; wParam is the window's id.
-constexpr UINT kDecided = WM_APP + 1;            // lParam: the lifecycle's Decision to carry out
-constexpr UINT kControllerCreated = WM_APP + 2;  // the window's controller came back
-constexpr UINT kEnvironmentCreated = WM_APP + 3;
-
-constexpr UINT_PTR kErrorPageTimer = 1000;  // + the window's id: the recovery's wait for an error page
-
-struct Window {
-  Lifecycle::WindowId id = 0;
-  HWND hwnd = nullptr;  // null once the window is gone
-  std::wstring start_address;
-  ComPtr<ICoreWebView2Controller> controller;
-  ComPtr<ICoreWebView2> view;
-  // The controller's creation as it came back, until the message loop takes it.
-  std::optional<HRESULT> created;
-  ComPtr<ICoreWebView2Controller> created_controller;
-  // The shell has asked for its load of the start document; the next allowed
-  // navigation is that load, and `shell_navigation` its id. The others (the
-  // error page WebView2 shows after a lost page, say) say nothing about it.
-  bool shell_call_pending = false;
-  std::optional<UINT64> shell_navigation;
-};
-
 bool runtime_missing(HRESULT result) {
   return result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
 }
 
-class WinShell final : public Shell, private RecoveryHost {
- public:
-  WinShell() = default;
-  WinShell(const WinShell&) = delete;
-  WinShell& operator=(const WinShell&) = delete;
-  WinShell(WinShell&&) = delete;
-  WinShell& operator=(WinShell&&) = delete;
+}  // namespace
 
-  ~WinShell() override { close_everything(); }
+Result<void> WinShell::start(const ShellConfig& config) {
+  config_ = config;
+  // Both belong to the process before it has any window.
+  become_dpi_aware();
+  SetCurrentProcessExplicitAppUserModelID(widen(config_.identifier).c_str());
+  if (config_.documents == nullptr) {
+    return Error{"no documents to serve"};
+  }
+  if (FAILED(com_.result())) {
+    return Error{"failed to initialize COM: " + describe(com_.result())};
+  }
+  Result<WebView2Loader> loader = load_webview2_loader();
+  if (!loader) {
+    explained_ = true;  // by the missing-loader dialog
+    return loader.error();
+  }
+  loader_ = std::move(loader).value();
+  if (Result<void> runtime = require_runtime(); !runtime) {
+    return runtime;
+  }
+  Result<WindowClass> registered =
+      WindowClass::register_class(widen(config_.identifier), config_.default_icon, window_proc);
+  if (!registered) {
+    return registered.error();
+  }
+  window_class_ = std::move(registered).value();
+  if (Result<void> opened = tasks_.open(window_class_.name(), this); !opened) {
+    return opened;
+  }
+  // The environment comes back through the message loop; nothing else is
+  // running yet, so the loop is turned here until it does. Shared: a loop
+  // ended early leaves the closure to come back to nobody.
+  const auto first = std::make_shared<std::optional<std::pair<HRESULT, Environment>>>();
+  request_environment([first](HRESULT result, Environment made) { *first = {result, std::move(made)}; });
+  MSG message{};
+  while (!*first && GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  if (!*first) {
+    return Error{"the web view environment was not created"};
+  }
+  auto [outcome, made] = std::move(**first);
+  if (FAILED(outcome)) {
+    if (runtime_missing(outcome)) {
+      explain_missing_runtime();
+    }
+    return Error{"failed to create the web view environment: " + describe(outcome)};
+  }
+  if (Result<void> taken = take_environment(std::move(made)); !taken) {
+    return taken;
+  }
+  return hook_ ? hook_(*this) : Result<void>();
+}
 
-  void set_startup_hook(StartupHook hook) override { hook_ = std::move(hook); }
+Result<void> WinShell::open_window(const WindowOptions& options) {
+  if (!environment_) {
+    return Error{"the shell has not been started"};
+  }
+  DWORD style = WS_OVERLAPPEDWINDOW;
+  if (!options.resizable) {
+    style &= ~static_cast<DWORD>(WS_THICKFRAME | WS_MAXIMIZEBOX);
+  }
+  // Sized for the system's scale first; once the window knows its monitor, for that one's.
+  const SIZE first = window_size_for(options.inner_width, options.inner_height, style, GetDpiForSystem());
+  HWND hwnd = CreateWindowExW(0, window_class_.name(), widen(options.title).c_str(), style, CW_USEDEFAULT,
+                              CW_USEDEFAULT, first.cx, first.cy, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+  if (hwnd == nullptr) {
+    return Error{"failed to create the window: " + describe_last_error()};
+  }
+  fit_to_its_monitor(hwnd, options.inner_width, options.inner_height, style, first, options.centered);
+  auto window = std::make_unique<Window>();
+  window->id = lifecycle_.window_opened();
+  recovery_.window_opened(window->id);
+  window->hwnd = hwnd;
+  window->start_address = widen(std::string(kPrivateOrigin) + options.start_document);
+  Window& opened = *windows_.emplace_back(std::move(window));
+  ShowWindow(hwnd, SW_SHOWNORMAL);
+  UpdateWindow(hwnd);
+  create_view(opened);
+  return {};
+}
 
-  Result<void> start(const ShellConfig& config) override {
-    config_ = config;
-    // Both belong to the process before it has any window.
-    become_dpi_aware();
-    SetCurrentProcessExplicitAppUserModelID(widen(config_.identifier).c_str());
-    if (config_.documents == nullptr) {
-      return Error{"no documents to serve"};
-    }
-    if (FAILED(com_.result())) {
-      return Error{"failed to initialize COM: " + describe(com_.result())};
-    }
-    Result<WebView2Loader> loader = load_webview2_loader();
-    if (!loader) {
-      explained_ = true;  // by the missing-loader dialog
-      return loader.error();
-    }
-    loader_ = std::move(loader).value();
-    if (Result<void> runtime = require_runtime(); !runtime) {
-      return runtime;
-    }
-    Result<WindowClass> registered =
-        WindowClass::register_class(widen(config_.identifier), config_.default_icon, window_proc);
-    if (!registered) {
-      return registered.error();
-    }
-    window_class_ = std::move(registered).value();
-    dispatcher_ = CreateWindowExW(0, window_class_.name(), L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                  GetModuleHandleW(nullptr), this);
-    if (dispatcher_ == nullptr) {
-      return Error{"failed to create the shell's message window: " + describe_last_error()};
-    }
-    // The environment comes back through the message loop; nothing else is
-    // running yet, so the loop is turned here until it does.
-    request_environment();
+Result<void> WinShell::run() {
+  if (lifecycle_.open_windows() > 0) {
     MSG message{};
-    while (!environment_created_ && GetMessageW(&message, nullptr, 0, 0) > 0) {
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
       TranslateMessage(&message);
       DispatchMessageW(&message);
     }
-    if (!environment_created_) {
-      return Error{"the web view environment was not created"};
-    }
-    const HRESULT outcome = *std::exchange(environment_created_, std::nullopt);
-    if (FAILED(outcome)) {
-      if (runtime_missing(outcome)) {
-        explain_missing_runtime();
-      }
-      return Error{"failed to create the web view environment: " + describe(outcome)};
-    }
-    if (Result<void> taken = take_environment(); !taken) {
-      return taken;
-    }
-    started_ = true;
-    return hook_ ? hook_(*this) : Result<void>();
   }
-
-  Result<void> open_window(const WindowOptions& options) override {
-    if (!environment_) {
-      return Error{"the shell has not been started"};
-    }
-    DWORD style = WS_OVERLAPPEDWINDOW;
-    if (!options.resizable) {
-      style &= ~static_cast<DWORD>(WS_THICKFRAME | WS_MAXIMIZEBOX);
-    }
-    // Sized for the system's scale first; once the window knows its monitor, for that one's.
-    const SIZE first = window_size_for(options.inner_width, options.inner_height, style, GetDpiForSystem());
-    HWND hwnd = CreateWindowExW(0, window_class_.name(), widen(options.title).c_str(), style, CW_USEDEFAULT,
-                                CW_USEDEFAULT, first.cx, first.cy, nullptr, nullptr, GetModuleHandleW(nullptr), this);
-    if (hwnd == nullptr) {
-      return Error{"failed to create the window: " + describe_last_error()};
-    }
-    const SIZE size = window_size_for(options.inner_width, options.inner_height, style, GetDpiForWindow(hwnd));
-    if (options.centered) {
-      RECT work{};
-      SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-      SetWindowPos(hwnd, nullptr, work.left + (work.right - work.left - size.cx) / 2,
-                   work.top + (work.bottom - work.top - size.cy) / 2, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
-    } else if (size.cx != first.cx || size.cy != first.cy) {
-      SetWindowPos(hwnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    auto window = std::make_unique<Window>();
-    window->id = lifecycle_.window_opened();
-    recovery_.window_opened(window->id);
-    window->hwnd = hwnd;
-    window->start_address = widen(std::string(kPrivateOrigin) + options.start_document);
-    Window& opened = *windows_.emplace_back(std::move(window));
-    ShowWindow(hwnd, SW_SHOWNORMAL);
-    UpdateWindow(hwnd);
-    create_view(opened);
-    return {};
+  if (const auto& failure = lifecycle_.failure()) {
+    return *failure;
   }
+  return {};
+}
 
-  Result<void> run() override {
-    if (lifecycle_.open_windows() > 0) {
-      MSG message{};
-      while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-      }
-    }
-    if (const auto& failure = lifecycle_.failure()) {
-      return *failure;
-    }
-    return {};
-  }
-
-  void show_failed_start(const Error& error) override {
-    // Unowned, after every window of ours: the dialog's own message loop must
-    // not run what the shell had posted for them.
-    close_everything();
-    if (!explained_) {
-      explained_ = true;
-      show_failed_start_dialog(error.message);
-    }
-  }
-
- private:
-  // Closes every view and window, and the message-only window with whatever
-  // was posted to it: no message or callback reaches the shell after this.
-  void close_everything() {
-    for (const auto& window : windows_) {
-      close_view(*window);
-      window->created_controller.reset();
-      if (window->hwnd != nullptr) {
-        SetWindowLongPtrW(window->hwnd, GWLP_USERDATA, 0);
-        DestroyWindow(window->hwnd);
-        window->hwnd = nullptr;
-      }
-    }
-    if (dispatcher_ != nullptr) {
-      SetWindowLongPtrW(dispatcher_, GWLP_USERDATA, 0);
-      DestroyWindow(std::exchange(dispatcher_, nullptr));
-    }
-  }
-
-  static LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_NCCREATE) {
-      const auto* creating = reinterpret_cast<const CREATESTRUCTW*>(lparam);
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creating->lpCreateParams));
-    }
-    auto* shell = reinterpret_cast<WinShell*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (shell != nullptr) {
-      if (hwnd == shell->dispatcher_) {
-        if (shell->dispatch(message, wparam, lparam)) {
-          return 0;
-        }
-      } else if (Window* window = shell->find(hwnd)) {
-        if (std::optional<LRESULT> handled = shell->handle(*window, message, wparam, lparam)) {
-          return *handled;
-        }
-      }
-    }
-    return DefWindowProcW(hwnd, message, wparam, lparam);
-  }
-
-  // The main window's own messages.
-  std::optional<LRESULT> handle(Window& window, UINT message, WPARAM wparam, LPARAM lparam) {
-    switch (message) {
-      case WM_SIZE:
-        if (window.controller) {
-          if (wparam == SIZE_MINIMIZED) {
-            window.controller->put_IsVisible(FALSE);
-          } else {
-            window.controller->put_IsVisible(TRUE);
-            fit_to_client(window.controller.get(), window.hwnd);
-          }
-        }
-        return 0;
-      case WM_MOVE:
-        // WebView2 places its own popups (dropdowns, tooltips) from this.
-        if (window.controller) {
-          window.controller->NotifyParentWindowPositionChanged();
-        }
-        return 0;
-      case WM_DPICHANGED: {
-        // Windows suggests the rectangle that keeps the logical size on the new monitor.
-        const auto* suggested = reinterpret_cast<const RECT*>(lparam);
-        SetWindowPos(window.hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
-        return 0;
-      }
-      case WM_SETFOCUS:
-        // The window itself takes the focus when it is activated; the page should have it.
-        if (window.controller) {
-          window.controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
-        }
-        return 0;
-      case WM_DESTROY: {
-        HWND gone = std::exchange(window.hwnd, nullptr);
-        recovery_.window_closed(window.id);
-        close_view(window);
-        SetWindowLongPtrW(gone, GWLP_USERDATA, 0);
-        if (lifecycle_.window_closed(window.id) == Decision::quit) {
-          PostQuitMessage(0);
-        }
-        return 0;
-      }
-      default:
-        return std::nullopt;
-    }
-  }
-
-  // The follow-ups that WebView2's handlers posted, now run from the message loop.
-  bool dispatch(UINT message, WPARAM wparam, LPARAM lparam) {
-    const auto id = static_cast<Lifecycle::WindowId>(wparam);
-    switch (message) {
-      case kDecided:
-        act(id, static_cast<Decision>(lparam));
-        return true;
-      case kControllerCreated:
-        if (id < windows_.size()) {
-          controller_created(*windows_[id]);
-        }
-        return true;
-      case kEnvironmentCreated:
-        environment_created();
-        return true;
-      case WM_TIMER:
-        if (wparam >= kErrorPageTimer) {
-          KillTimer(dispatcher_, wparam);
-          recovery_.error_page_wait_over(static_cast<Lifecycle::WindowId>(wparam - kErrorPageTimer));
-        }
-        return true;
-      default:
-        return false;
-    }
-  }
-
-  Result<void> require_runtime() {
-    CoTaskString version;
-    const HRESULT result = loader_.browser_version(nullptr, version.put());
-    if (FAILED(result) || version.empty()) {
-      explain_missing_runtime();
-      return Error{"the WebView2 runtime is not available" +
-                   (FAILED(result) ? ": " + describe(result) : std::string())};
-    }
-    return {};
-  }
-
-  void explain_missing_runtime() {
-    show_missing_runtime_dialog();
+void WinShell::show_failed_start(const Error& error) {
+  // Unowned, after every window of ours: the dialog's own message loop must
+  // not run what the shell had posted for them.
+  close_everything();
+  if (!explained_) {
     explained_ = true;
+    show_failed_start_dialog(error.message);
   }
+}
 
-  // --- Environment and views -----------------------------------------------------------
-
-  // Asks for a new environment; its outcome waits in `environment_created_`.
-  void request_environment() {
-    win::request_environment(loader_, config_.identifier,
-                             [this](HRESULT result, ComPtr<ICoreWebView2Environment> environment) {
-                               created_environment_ = std::move(environment);
-                               environment_created_ = result;
-                               PostMessageW(dispatcher_, kEnvironmentCreated, 0, 0);
-                             });
+void WinShell::close_everything() {
+  for (const auto& window : windows_) {
+    close_view(*window);
+    if (window->hwnd != nullptr) {
+      SetWindowLongPtrW(window->hwnd, GWLP_USERDATA, 0);
+      DestroyWindow(window->hwnd);
+      window->hwnd = nullptr;
+    }
   }
+  tasks_.close();
+}
 
-  // Makes the created environment the shell's, watching its browser process.
-  Result<void> take_environment() {
-    environment_ = std::exchange(created_environment_, nullptr);
-    const ICoreWebView2Environment* watched = environment_.get();
-    recovery_.environment_taken(watched);
-    const HRESULT result = report_browser_exit(
-        environment_.get(), [this, watched] { recovery_.browser_lost(watched); },
-        [this](const std::string& what) { handler_failed(std::nullopt, what); });
+LRESULT CALLBACK WinShell::window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    const auto* creating = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creating->lpCreateParams));
+  }
+  auto* shell = reinterpret_cast<WinShell*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (shell != nullptr) {
+    if (hwnd == shell->tasks_.window()) {
+      if (shell->tasks_.handle(message, wparam)) {
+        return 0;
+      }
+    } else if (Window* window = shell->find(hwnd)) {
+      if (std::optional<LRESULT> handled = shell->handle(*window, message, wparam, lparam)) {
+        return *handled;
+      }
+    }
+  }
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+std::optional<LRESULT> WinShell::handle(Window& window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (follow_window(window.controller.get(), window.hwnd, message, wparam, lparam)) {
+    return 0;
+  }
+  if (message != WM_DESTROY) {
+    return std::nullopt;
+  }
+  HWND gone = std::exchange(window.hwnd, nullptr);
+  recovery_.window_closed(window.id);
+  close_view(window);
+  SetWindowLongPtrW(gone, GWLP_USERDATA, 0);
+  if (lifecycle_.window_closed(window.id) == Decision::quit) {
+    PostQuitMessage(0);
+  }
+  return 0;
+}
+
+Result<void> WinShell::require_runtime() {
+  CoTaskString version;
+  const HRESULT result = loader_.browser_version(nullptr, version.put());
+  if (FAILED(result) || version.empty()) {
+    explain_missing_runtime();
+    return Error{"the WebView2 runtime is not available" + (FAILED(result) ? ": " + describe(result) : std::string())};
+  }
+  return {};
+}
+
+void WinShell::explain_missing_runtime() {
+  show_missing_runtime_dialog();
+  explained_ = true;
+}
+
+void WinShell::request_environment(std::function<void(HRESULT, Environment)> then) {
+  win::request_environment(loader_, config_.identifier,
+                           [this, then = std::move(then)](HRESULT result, Environment made) {
+                             tasks_.post([then, result, made = std::move(made)] { then(result, made); });
+                           });
+}
+
+Result<void> WinShell::take_environment(Environment made) {
+  environment_ = std::move(made);
+  const ICoreWebView2Environment* watched = environment_.get();
+  recovery_.environment_taken(watched);
+  const HRESULT result = report_browser_exit(
+      environment_.get(), [this, watched] { recovery_.browser_lost(watched); },
+      [this](const std::string& what) { handler_failed(std::nullopt, what); });
+  if (FAILED(result)) {
+    return Error{"failed to watch the web view's browser process: " + describe(result)};
+  }
+  return {};
+}
+
+void WinShell::environment_replaced(HRESULT result, Environment made) {
+  std::string why = "failed to create the web view environment: " + describe(result);
+  if (SUCCEEDED(result)) {
+    if (Result<void> taken = take_environment(std::move(made)); !taken) {
+      result = E_FAIL;
+      why = taken.error().message;
+    }
+  }
+  for (const Lifecycle::WindowId id : recovery_.take_waiting()) {
     if (FAILED(result)) {
-      return Error{"failed to watch the web view's browser process: " + describe(result)};
-    }
-    return {};
-  }
-
-  // A new environment after a lost browser process: the windows that wait get their views.
-  void environment_created() {
-    if (!started_ || !environment_created_) {
-      return;  // the first one is start()'s
-    }
-    HRESULT result = *std::exchange(environment_created_, std::nullopt);
-    std::string why = "failed to create the web view environment: " + describe(result);
-    if (SUCCEEDED(result)) {
-      if (Result<void> taken = take_environment(); !taken) {
-        result = E_FAIL;
-        why = taken.error().message;
-      }
-    }
-    for (const Lifecycle::WindowId id : recovery_.take_waiting()) {
-      if (FAILED(result)) {
-        failed(*windows_[id], why);
-      } else {
-        create_view(*windows_[id]);
-      }
-    }
-  }
-
-  void create_view(Window& window) {
-    const Lifecycle::WindowId id = window.id;
-    auto handler = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
-        [this, id](HRESULT result, ICoreWebView2Controller* controller) -> HRESULT {
-          Window& target = *windows_[id];
-          target.created = SUCCEEDED(result) && controller == nullptr ? E_POINTER : result;
-          target.created_controller = ComPtr<ICoreWebView2Controller>::ref(controller);
-          PostMessageW(dispatcher_, kControllerCreated, id, 0);
-          return S_OK;
-        },
-        failure_of(id));
-    const HRESULT started = environment_->CreateCoreWebView2Controller(window.hwnd, handler.get());
-    if (FAILED(started)) {
-      failed(window, "failed to create the web view: " + describe(started));
-    }
-  }
-
-  void controller_created(Window& window) {
-    if (!window.created) {
-      return;
-    }
-    const HRESULT result = *std::exchange(window.created, std::nullopt);
-    ComPtr<ICoreWebView2Controller> controller = std::exchange(window.created_controller, nullptr);
-    if (window.hwnd == nullptr) {
-      if (controller) {
-        controller->Close();  // the window went while the view was being made
-      }
-      return;
-    }
-    if (FAILED(result)) {
-      failed(window, "failed to create the web view: " + describe(result));
-      return;
-    }
-    window.controller = std::move(controller);
-    const HRESULT set_up = set_up_view(window.controller.get(), window.hwnd, environment_.get(), *config_.documents,
-                                       hooks_of(window.id), window.view);
-    if (FAILED(set_up)) {
-      close_view(window);
-      failed(window, "failed to set up the web view: " + describe(set_up));
-      return;
-    }
-    load_start_document(window);
-  }
-
-  // What the view's handlers tell the shell about window `id`.
-  ViewHooks hooks_of(Lifecycle::WindowId id) {
-    return {
-        .shell_load_pending = [this, id] { return lifecycle_.shell_load_pending(id); },
-        .navigation_allowed = [this, id](UINT64 navigation) { navigation_allowed_to_start(id, navigation); },
-        .events = {.navigation_completed =
-                       [this, id](UINT64 navigation, bool success, COREWEBVIEW2_WEB_ERROR_STATUS status) {
-                         navigation_completed(id, navigation, success, status);
-                       },
-                   .page_lost = [this, id] { recovery_.page_lost(id); },
-                   .browser_lost = [this, watched = static_cast<const ICoreWebView2Environment*>(
-                                              environment_.get())] { recovery_.browser_lost(watched); }},
-        .failed = failure_of(id),
-    };
-  }
-
-  void load_start_document(Window& window) {
-    window.shell_navigation.reset();
-    window.shell_call_pending = true;
-    if (const HRESULT result = window.view->Navigate(window.start_address.c_str()); FAILED(result)) {
-      window.shell_call_pending = false;
-      failed(window, "the start document did not load: " + describe(result));
-    }
-  }
-
-  static void close_view(Window& window) {
-    if (window.controller) {
-      window.controller->Close();
-    }
-    window.view.reset();
-    window.controller.reset();
-  }
-
-  // --- What the handlers record ------------------------------------------------------------
-
-  // Before the first load a failed start; during a recovery, the end of recovering.
-  void failed(const Window& window, const std::string& message) {
-    Decision decision = lifecycle_.view_failed(window.id, message);
-    if (decision == Decision::none) {
-      decision = lifecycle_.load_failed(window.id, false, message);
-    }
-    decide(window.id, decision);
-  }
-
-  HandlerFailure failure_of(Lifecycle::WindowId id) {
-    return [this, id](const std::string& what) { handler_failed(id, what); };
-  }
-
-  void handler_failed(std::optional<Lifecycle::WindowId> id, const std::string& what) {
-    const std::string message = "a web view handler failed: " + what;
-    for (const auto& window : windows_) {
-      if (window->hwnd != nullptr && (!id || window->id == *id)) {
-        failed(*window, message);
-      }
-    }
-  }
-
-  void navigation_allowed_to_start(Lifecycle::WindowId id, UINT64 navigation) {
-    Window* window = find(id);
-    if (window != nullptr && std::exchange(window->shell_call_pending, false)) {
-      window->shell_navigation = navigation;
-    }
-  }
-
-  void navigation_completed(Lifecycle::WindowId id, UINT64 navigation, bool success,
-                            COREWEBVIEW2_WEB_ERROR_STATUS status) {
-    Window* window = find(id);
-    if (window == nullptr) {
-      return;
-    }
-    if (recovery_.navigation_completed(id)) {
-      return;
-    }
-    if (lifecycle_.shell_load_pending(id) && navigation != window->shell_navigation.value_or(navigation + 1)) {
-      return;  // not the shell's load of the start document
-    }
-    if (success) {
-      decide(id, lifecycle_.document_loaded(id));
-      return;
-    }
-    const bool replaced = status == COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED;
-    decide(id, lifecycle_.load_failed(id, replaced, "web error status " + std::to_string(status)));
-  }
-
-  // --- What the message loop carries out ----------------------------------------------------
-
-  void act(Lifecycle::WindowId id, Decision decision) {
-    switch (decision) {
-      case Decision::none:
-      case Decision::quit:  // WM_DESTROY quits by itself
-        break;
-      case Decision::close_all:
-        for (const auto& open : windows_) {
-          if (open->hwnd != nullptr) {
-            DestroyWindow(open->hwnd);
-          }
-        }
-        break;
-      case Decision::reload:
-        recovery_.reload(id);
-        break;
-      case Decision::tell_recovered:
-      case Decision::tell_gave_up:
-        messages_.show(
-            [this, id] {
-              const Window* owner = find(id);
-              return owner != nullptr ? owner->hwnd : nullptr;
-            },
-            config_.product_name,
-            decision == Decision::tell_gave_up ? Lifecycle::kGaveUpMessage : Lifecycle::kRecoveredMessage);
-        break;
-    }
-  }
-
-  // --- What the recovery has the shell do ---------------------------------------------------
-
-  [[nodiscard]] bool has_view(Lifecycle::WindowId id) const override { return static_cast<bool>(windows_[id]->view); }
-
-  void reload_page(Lifecycle::WindowId id) override {
-    Window& window = *windows_[id];
-    window.shell_navigation.reset();
-    window.shell_call_pending = true;
-    if (const HRESULT result = window.view->Reload(); FAILED(result)) {
-      window.shell_call_pending = false;
-      failed(window, "the start document did not load: " + describe(result));
-    }
-  }
-
-  void close_view(Lifecycle::WindowId id) override { close_view(*windows_[id]); }
-
-  void create_view(Lifecycle::WindowId id) override { create_view(*windows_[id]); }
-
-  void create_environment() override {
-    environment_.reset();
-    request_environment();
-  }
-
-  void decide(Lifecycle::WindowId id, Decision decision) override {
-    if (decision != Decision::none) {
-      PostMessageW(dispatcher_, kDecided, id, static_cast<LPARAM>(decision));
-    }
-  }
-
-  void wait_for_error_page(Lifecycle::WindowId id, bool waiting) override {
-    if (waiting) {
-      SetTimer(dispatcher_, kErrorPageTimer + id, Recovery::kErrorPageWaitMs, nullptr);
+      failed(*windows_[id], why);
     } else {
-      KillTimer(dispatcher_, kErrorPageTimer + id);
+      create_view(*windows_[id]);
     }
   }
+}
 
-  Window* find(Lifecycle::WindowId id) {
-    return id < windows_.size() && windows_[id]->hwnd != nullptr ? windows_[id].get() : nullptr;
+void WinShell::create_view(Window& window) {
+  const Lifecycle::WindowId id = window.id;
+  auto handler = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
+      [this, id](HRESULT result, ICoreWebView2Controller* made) -> HRESULT {
+        result = SUCCEEDED(result) && made == nullptr ? E_POINTER : result;
+        tasks_.post([this, id, result, controller = ComPtr<ICoreWebView2Controller>::ref(made)] {
+          controller_created(*windows_[id], result, controller);
+        });
+        return S_OK;
+      },
+      failure_of(id));
+  const HRESULT started = environment_->CreateCoreWebView2Controller(window.hwnd, handler.get());
+  if (FAILED(started)) {
+    failed(window, "failed to create the web view: " + describe(started));
   }
+}
 
-  Window* find(HWND hwnd) {
-    for (const auto& window : windows_) {
-      if (window->hwnd == hwnd) {
-        return window.get();
-      }
+void WinShell::controller_created(Window& window, HRESULT result, const ComPtr<ICoreWebView2Controller>& controller) {
+  if (window.hwnd == nullptr) {
+    if (controller) {
+      controller->Close();  // the window went while the view was being made
     }
-    return nullptr;
+    return;
   }
+  if (FAILED(result)) {
+    failed(window, "failed to create the web view: " + describe(result));
+    return;
+  }
+  window.controller = controller;
+  const HRESULT set_up = set_up_view(window.controller.get(), window.hwnd, environment_.get(), *config_.documents,
+                                     hooks_of(window.id), window.view);
+  if (FAILED(set_up)) {
+    close_view(window);
+    failed(window, "failed to set up the web view: " + describe(set_up));
+    return;
+  }
+  load_start_document(window);
+}
 
-  ComApartment com_;       // first in, last out: every COM reference below goes before it
-  WebView2Loader loader_;  // and the loader's code before the apartment, after every object it made
-  StartupHook hook_;
-  ShellConfig config_;
-  WindowClass window_class_;  // after every window of it
-  bool started_ = false;
-  bool explained_ = false;  // the user has been shown why the start failed
-  HWND dispatcher_ = nullptr;
-  ComPtr<ICoreWebView2Environment> environment_;
-  std::optional<HRESULT> environment_created_;
-  ComPtr<ICoreWebView2Environment> created_environment_;
-  std::vector<std::unique_ptr<Window>> windows_;
-  Lifecycle lifecycle_;
-  Recovery recovery_{lifecycle_, *this};
-  MessageBoxes messages_;
-};
+ViewHooks WinShell::hooks_of(Lifecycle::WindowId id) {
+  return {
+      .shell_load_pending = [this, id] { return lifecycle_.shell_load_pending(id); },
+      .navigation_allowed =
+          [this, id](UINT64 navigation) {
+            if (Window* window = find(id)) {
+              window->load.allowed(navigation);
+            }
+          },
+      .events = {.navigation_completed =
+                     [this, id](UINT64 navigation, bool success, COREWEBVIEW2_WEB_ERROR_STATUS status) {
+                       navigation_completed(id, navigation, success, status);
+                     },
+                 .page_lost = [this, id] { recovery_.page_lost(id); },
+                 .browser_lost = [this, watched = static_cast<const ICoreWebView2Environment*>(
+                                            environment_.get())] { recovery_.browser_lost(watched); }},
+      .failed = failure_of(id),
+  };
+}
 
-}  // namespace
+void WinShell::load_start_document(Window& window) {
+  if (const HRESULT result = window.load.start([&] { return window.view->Navigate(window.start_address.c_str()); });
+      FAILED(result)) {
+    failed(window, "the start document did not load: " + describe(result));
+  }
+}
+
+void WinShell::close_view(Window& window) {
+  if (window.controller) {
+    window.controller->Close();
+  }
+  window.view.reset();
+  window.controller.reset();
+}
 }  // namespace win
 
 std::unique_ptr<Shell> create_shell() {

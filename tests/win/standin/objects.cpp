@@ -159,11 +159,28 @@ const char* kind_name(COREWEBVIEW2_NAVIGATION_KIND kind) {
 
 // --- Settings -----------------------------------------------------------------
 
-class Settings final : public Object<ICoreWebView2Settings> {
-  // Every setting of this interface is on by default.
-  bool get(const std::string& name) const { return !values_.contains(name) || values_.at(name); }
+class Settings final : public Object<ICoreWebView2Settings8> {
+  // Every setting of these interfaces is on by default, saving passwords aside.
+  bool get(const std::string& name) const {
+    return values_.contains(name) ? values_.at(name) : name != "IsPasswordAutosaveEnabled";
+  }
 
  public:
+  // A runtime older than ICoreWebView2Settings3 (runtime 90) has none of the later ones.
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (Runtime::get().scenario().no_newer_settings) {
+      for (const IID* newer : {&IID_ICoreWebView2Settings3, &IID_ICoreWebView2Settings4, &IID_ICoreWebView2Settings5,
+                               &IID_ICoreWebView2Settings6, &IID_ICoreWebView2Settings7, &IID_ICoreWebView2Settings8}) {
+        if (IsEqualIID(iid, *newer)) {
+          *out = nullptr;
+          log_query_miss("ICoreWebView2Settings (older runtime)", iid);
+          return E_NOINTERFACE;
+        }
+      }
+    }
+    return Object<ICoreWebView2Settings8>::QueryInterface(iid, out);
+  }
+
   // clang-format 14 and 19 lay out these macro bodies differently.
   // clang-format off
 #define STANDIN_SETTING(Name)                                  \
@@ -183,6 +200,12 @@ class Settings final : public Object<ICoreWebView2Settings> {
   STANDIN_SETTING(AreHostObjectsAllowed)
   STANDIN_SETTING(IsZoomControlEnabled)
   STANDIN_SETTING(IsBuiltInErrorPageEnabled)
+  STANDIN_SETTING(AreBrowserAcceleratorKeysEnabled)
+  STANDIN_SETTING(IsPasswordAutosaveEnabled)
+  STANDIN_SETTING(IsGeneralAutofillEnabled)
+  STANDIN_SETTING(IsPinchZoomEnabled)
+  STANDIN_SETTING(IsSwipeNavigationEnabled)
+  STANDIN_SETTING(IsReputationCheckingRequired)
 #undef STANDIN_SETTING
 
  private:
@@ -408,6 +431,18 @@ class NewWindowArgs final : public Object<ICoreWebView2NewWindowRequestedEventAr
   std::wstring uri_;
 };
 
+class BrowserExitedArgs final : public Object<ICoreWebView2BrowserProcessExitedEventArgs> {
+ public:
+  explicit BrowserExitedArgs(COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND kind) : kind_(kind) {}
+  HRESULT STDMETHODCALLTYPE get_BrowserProcessExitKind(COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND* out) override {
+    return out_value(out, kind_);
+  }
+  HRESULT STDMETHODCALLTYPE get_BrowserProcessId(UINT32* out) override { return out_value(out, UINT32{4242}); }
+
+ private:
+  COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND kind_;
+};
+
 // --- Context menus ---------------------------------------------------------------
 
 class MenuItem final : public Object<ICoreWebView2ContextMenuItem> {
@@ -508,7 +543,9 @@ class WebView;
 WebView* current_view = nullptr;  // the view commands go to; not owned
 class Environment;
 Environment* current_environment = nullptr;  // the newest environment; not owned
-void browser_process_exited();               // raises the current environment's BrowserProcessExited
+// Raises the current environment's BrowserProcessExited.
+void browser_process_exited(
+    COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND kind = COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND_FAILED);
 
 class WebView final : public Object<ICoreWebView2_22> {
  public:
@@ -597,6 +634,7 @@ class WebView final : public Object<ICoreWebView2_22> {
   //   navigate <url> [reload|back]   the page navigates (a link, a fragment, a download)
   //   context_menu page|text         the user opens the menu of a page area or of a text field
   //   lose render|browser|unresponsive   a web process is lost or hangs
+  //   browser_exits normal           BrowserProcessExited of a normal exit, without ProcessFailed
   //   new_window <url>               the page opens a window
   void command(const std::string& line) {
     std::istringstream words(line);
@@ -621,6 +659,8 @@ class WebView final : public Object<ICoreWebView2_22> {
       context_menu(argument == "text");
     } else if (verb == "lose") {
       lose(argument, extra);
+    } else if (verb == "browser_exits" && argument == "normal") {
+      browser_process_exited(COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND_NORMAL);
     } else if (verb == "new_window") {
       new_window(wide(argument));
     } else {
@@ -1014,10 +1054,12 @@ class Environment final : public Object<ICoreWebView2Environment5> {
     return BrowserProcessExited_.remove(token);
   }
 
-  void browser_exited() {
-    lost_ = true;
-    Line("browser_exited").write();
-    BrowserProcessExited_.raise(this, static_cast<ICoreWebView2BrowserProcessExitedEventArgs*>(nullptr));
+  void browser_exited(COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND kind) {
+    const bool normal = kind == COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND_NORMAL;
+    lost_ = lost_ || !normal;
+    Line("browser_exited").add("kind", normal ? "normal" : "failed").write();
+    const Com<BrowserExitedArgs> args = make<BrowserExitedArgs>(kind);
+    BrowserProcessExited_.raise(this, args.get());
   }
 
  private:
@@ -1031,11 +1073,46 @@ class Environment final : public Object<ICoreWebView2Environment5> {
   Event<ICoreWebView2BrowserProcessExitedEventHandler> BrowserProcessExited_{"BrowserProcessExited"};
 };
 
-void browser_process_exited() {
+void browser_process_exited(COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND kind) {
   if (current_environment != nullptr) {
-    current_environment->browser_exited();
+    current_environment->browser_exited(kind);
   }
 }
+
+}  // namespace
+
+// Reads the host's environment options as the loader does: every option of
+// each interface the runtime knows, each logged as "option".
+void read_options(ICoreWebView2EnvironmentOptions* options) {
+  const auto text_option = [](const char* name, HRESULT result, LPWSTR value) {
+    Line("option").add("name", name).add("value", SUCCEEDED(result) ? utf8(value) : "(failed)").write();
+    CoTaskMemFree(value);
+  };
+  LPWSTR text = nullptr;
+  HRESULT result = options->get_AdditionalBrowserArguments(&text);
+  text_option("AdditionalBrowserArguments", result, text);
+  text = nullptr;
+  result = options->get_Language(&text);
+  text_option("Language", result, text);
+  text = nullptr;
+  result = options->get_TargetCompatibleBrowserVersion(&text);
+  text_option("TargetCompatibleBrowserVersion", result, text);
+  BOOL flag = FALSE;
+  result = options->get_AllowSingleSignOnUsingOSPrimaryAccount(&flag);
+  Line("option").add("name", "AllowSingleSignOnUsingOSPrimaryAccount").add("value", flag ? 1 : 0).write();
+  if (Runtime::get().scenario().no_newer_options) {
+    return;  // a runtime older than ICoreWebView2EnvironmentOptions3 (runtime 109) asks for none of it
+  }
+  ICoreWebView2EnvironmentOptions3* crash = nullptr;
+  if (SUCCEEDED(options->QueryInterface(IID_ICoreWebView2EnvironmentOptions3, reinterpret_cast<void**>(&crash)))) {
+    flag = FALSE;
+    result = crash->get_IsCustomCrashReportingEnabled(&flag);
+    Line("option").add("name", "IsCustomCrashReportingEnabled").add("value", SUCCEEDED(result) && flag ? 1 : 0).write();
+    crash->Release();
+  }
+}
+
+namespace {
 
 int compare_versions(const wchar_t* a, const wchar_t* b) {
   while (*a != L'\0' || *b != L'\0') {
@@ -1078,6 +1155,9 @@ STDAPI CreateCoreWebView2EnvironmentWithOptions(PCWSTR browser_folder, PCWSTR us
       .add("app_id_hr", static_cast<std::int64_t>(static_cast<std::uint32_t>(app_id_result)))
       .inside()
       .write();
+  if (options != nullptr) {
+    standin::read_options(options);
+  }
   if (handler == nullptr) {
     return E_POINTER;
   }

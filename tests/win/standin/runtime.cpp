@@ -57,6 +57,10 @@ Scenario parse_scenario(const std::string& text) {
       scenario.failing_calls.insert(value);
     } else if (option == "no_source_kinds") {
       scenario.no_source_kinds = true;
+    } else if (option == "no_newer_settings") {
+      scenario.no_newer_settings = true;
+    } else if (option == "no_newer_options") {
+      scenario.no_newer_options = true;
     } else if (option == "garble_uris") {
       scenario.garble_uris = true;
     }

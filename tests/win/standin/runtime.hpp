@@ -44,6 +44,8 @@ class Line {
 //                                   AddWebResourceRequestedFilterWithRequestSourceKinds, put_<Setting>,
 //                                   put_AllowExternalDrop, CreateWebResourceResponse, put_Response, Navigate
 //   no_source_kinds                 a runtime older than ICoreWebView2_22
+//   no_newer_settings               a runtime without ICoreWebView2Settings3 and later
+//   no_newer_options                a runtime that asks for no environment options after the first interface
 //   garble_uris                     every NavigationStarting's address carries a lone surrogate, which
 //                                   is no UTF-16 a host can convert: its handler's path throws
 struct Scenario {
@@ -55,6 +57,8 @@ struct Scenario {
   std::optional<std::string> lose_before_load;
   std::set<std::string> failing_calls;
   bool no_source_kinds = false;
+  bool no_newer_settings = false;
+  bool no_newer_options = false;
   bool garble_uris = false;
 };
 

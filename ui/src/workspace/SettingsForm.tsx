@@ -20,6 +20,7 @@ export function SettingsForm({ vehicleName, weight, onVehicleName, onWeight }: S
           data-testid="vehicle-name-field"
           type="text"
           value={vehicleName}
+          autoComplete="off"
           spellCheck={false}
           onChange={(event) => onVehicleName(event.currentTarget.value)}
         />

@@ -44,6 +44,7 @@ export const TuningRunCard = memo(function TuningRunCard({ run, onRename, onLoad
           data-testid="tuning-name"
           type="text"
           value={name}
+          autoComplete="off"
           spellCheck={false}
           aria-label="Name"
           aria-describedby={nameId}

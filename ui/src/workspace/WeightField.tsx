@@ -47,6 +47,7 @@ export function WeightField({ id, weight, onChange }: WeightFieldProps) {
       data-testid="weight-field"
       type="number"
       step={1}
+      autoComplete="off"
       defaultValue={String(weight)}
       onInput={handleInput}
       onBlur={handleBlur}
