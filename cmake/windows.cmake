@@ -300,7 +300,8 @@ if(TORKVANE_TESTS)
   add_test(NAME program_file
            COMMAND "${TORKVANE_PYTHON}" "${CMAKE_SOURCE_DIR}/tests/win/check_program_file.py"
                    --exe "${shipped_exe}" --zip "${TORKVANE_WINDOWS_ZIP}"
-                   --source "${CMAKE_SOURCE_DIR}" --webview2 "${TORKVANE_WEBVIEW2_DIR}")
+                   --source "${CMAKE_SOURCE_DIR}" --webview2 "${TORKVANE_WEBVIEW2_DIR}"
+                   --notices "${TORKVANE_WINDOWS_NOTICES}")
   if(EXISTS "${CMAKE_SOURCE_DIR}/tests/win/CMakeLists.txt")
     add_subdirectory(tests/win)
   endif()
@@ -312,7 +313,8 @@ if(TORKVANE_TESTS)
   set(package_json "")
   foreach(pair "msi;${TORKVANE_WINDOWS_MSI}" "exe;${shipped_exe}" "loader;${webview2_loader}"
                "license;${CMAKE_SOURCE_DIR}/LICENSE" "loader_license;${TORKVANE_WEBVIEW2_DIR}/LICENSE.txt"
-               "notices;${TORKVANE_WINDOWS_NOTICES}"
+               "notices;${TORKVANE_WINDOWS_NOTICES}" "link_map;${TORKVANE_LINK_MAP}"
+               "native_notices;${native_notices}" "build;${CMAKE_BINARY_DIR}"
                "icon;${TORKVANE_ICON_FILE}" "source;${CMAKE_SOURCE_DIR}" "cmake;${CMAKE_COMMAND}"
                "msi_script;${CMAKE_SOURCE_DIR}/cmake/windows_msi.cmake"
                "sign_script;${CMAKE_SOURCE_DIR}/cmake/windows_sign.cmake"
@@ -325,7 +327,7 @@ if(TORKVANE_TESTS)
   file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/package.json"
        CONTENT "{\n${package_json}  \"msi_args\": [\"${msi_args}\"]\n}\n")
   set(package_env "TORKVANE_PACKAGE_CONFIG=${CMAKE_BINARY_DIR}/package.json;PYTHONDONTWRITEBYTECODE=1")
-  foreach(suite package signing)
+  foreach(suite package signing notices)
     add_test(NAME windows_${suite}
              COMMAND "${TORKVANE_PYTHON}" -m unittest -v test_${suite}
              WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}/tests/win")

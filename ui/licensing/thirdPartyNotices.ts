@@ -75,6 +75,7 @@ function commentBody(comment: string): string {
   const lines = body.split('\n').map((line) => line.replace(/^\s*\*( |$)?/, '').trimEnd());
   while (lines.length > 0 && lines[0].trim() === '') lines.shift();
   while (lines.length > 0 && lines[lines.length - 1].trim() === '') lines.pop();
+  if (lines.length > 0) lines[0] = lines[0].trimStart(); // "/*! text" and "/* @license text"
   return lines.join('\n');
 }
 
