@@ -27,8 +27,9 @@ class NativeNotices(unittest.TestCase):
         inputs = link_map.linked_inputs(Path(CFG['link_map']).read_text(errors='replace'), CFG['build'])
         names = {os.path.basename(path) for path in inputs}
         # What a static mingw-w64 link of a C++ program pulls in, and our brotli.
-        for expected in ('libbrotlidec.a', 'libstdc++.a', 'libmingwex.a', 'libpthread.a', 'crt2.o'):
+        for expected in ('libbrotlidec.a', 'libstdc++.a', 'libmingwex.a', 'crt2.o'):
             self.assertIn(expected, names)
+        self.assertTrue(names & {'libpthread.a', 'libwinpthread.a'}, names)
         with tempfile.TemporaryDirectory() as work:
             result = check(CFG['link_map'], Path(work) / 'native.json')
             self.assertEqual(result.returncode, 0, result.stderr)

@@ -46,16 +46,24 @@ def linked_inputs(map_text, build_dir):
     return inputs
 
 
-def debian_owner(path):
-    """(package, version, architecture) of the Debian package that installed the file, or None."""
-    try:
-        owner = subprocess.run(['dpkg-query', '-S', os.path.realpath(path)], capture_output=True, text=True,
-                               check=True).stdout.split(':')[0].strip()
-        fields = subprocess.run(['dpkg-query', '-W', '-f', '${Version} ${Architecture}', owner], capture_output=True,
-                                text=True, check=True).stdout.split()
-    except (OSError, subprocess.CalledProcessError):
-        return None
-    return owner, fields[0], fields[1]
+def debian_owners(paths):
+    """{path: (package, version, architecture)} of the Debian packages that installed the files (one
+    dpkg-query for all: each call reads dpkg's whole file list)."""
+    real = {os.path.realpath(path): path for path in paths}
+    if not real:
+        return {}
+    found = subprocess.run(['dpkg-query', '-S', *real], capture_output=True, text=True).stdout
+    owners = {}
+    for line in found.splitlines():
+        package, _, file = line.partition(': ')
+        if file in real and ',' not in package:
+            owners[real[file]] = package.split(':')[0]
+    if not owners:
+        return {}
+    fields = subprocess.run(['dpkg-query', '-W', '-f', '${Package} ${Version} ${Architecture}\n',
+                             *sorted(set(owners.values()))], capture_output=True, text=True).stdout
+    versions = {line.split()[0]: tuple(line.split()) for line in fields.splitlines() if line.strip()}
+    return {path: versions[package] for path, package in owners.items() if package in versions}
 
 
 def resolve(native, inputs, notices_dir):
@@ -68,6 +76,11 @@ def resolve(native, inputs, notices_dir):
         raise SystemExit('The link of torkvane.exe pulled in code that the native notices do not cover; add it to '
                          'packaging/third-party/native.json with its licence:\n  ' + '\n  '.join(missing))
 
+    debian = [path for path in inputs if native['components'][by_name[os.path.basename(path)]].get('fromDebian')]
+    try:
+        owners = debian_owners(debian)
+    except OSError:  # no dpkg: the parts cannot be named by their Debian packages
+        owners = {}
     resolved = []
     for index, component in enumerate(native['components']):
         used = sorted((path, inputs[path]) for path in inputs if by_name[os.path.basename(path)] == index)
@@ -75,7 +88,7 @@ def resolve(native, inputs, notices_dir):
             continue  # nothing of it is in this link
         groups = {}
         for path, members in used:
-            owner = debian_owner(path) if component.get('fromDebian') else None
+            owner = owners.get(path) if component.get('fromDebian') else None
             groups.setdefault(owner, []).append({'archive': os.path.basename(path),
                                                  'members': sorted(set(members))})
         for owner, archives in (groups.items() if groups else [(None, [])]):
