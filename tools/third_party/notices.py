@@ -11,12 +11,18 @@
 """
 import argparse
 import sys
+import textwrap
 from pathlib import Path
 
 from components import debian_license, effective_license, load_json
 
 RULE = '=' * 78
 LINE = '-' * 78
+
+
+def wrap(text, indent='', hang=''):
+    return textwrap.wrap(text, width=78, initial_indent=indent, subsequent_indent=indent + hang,
+                         break_long_words=False, break_on_hyphens=False)
 
 
 def package_heading(package):
@@ -35,14 +41,13 @@ def windows_notices(web, native, version):
         RULE,
     ]
     for part in native:
-        out += ['', LINE, f"{part['name']} {part['version']} ({part['license']})", part['what']]
+        out += ['', LINE, f"{part['name']} {part['version']} ({part['license']})", *wrap(part['what'])]
         for archive in part['linked']:
             members = ', '.join(member for member in archive['members']) or 'linked whole'
-            out.append(f"  from {archive['archive']}: {members}")
-        if 'line' in part:
-            out += ['', part['line']]
-        if 'note' in part:
-            out += ['', part['note']]
+            out += wrap(f"from {archive['archive']}: {members}", indent='  ', hang='    ')
+        for key in ('line', 'note'):
+            if key in part:
+                out += ['', *wrap(part[key])]
         for text in part.get('texts', []):
             out += ['', text]
     out += ['', '', RULE, 'npm packages in the web document, which torkvane.exe serves to its window', RULE]
