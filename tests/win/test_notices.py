@@ -38,19 +38,29 @@ class NativeNotices(unittest.TestCase):
         self.assertEqual(covered, names)
         self.assertIn('pkg:nuget/Microsoft.Web.WebView2@1.0.2903.40', {part['purl'] for part in resolved})
 
-    def test_an_archive_without_an_entry_stops_the_build(self):
+    def with_member(self, work, member):
+        """The real link map with one more archive member in it, checked."""
         text = Path(CFG['link_map']).read_text(errors='replace')
-        added = text.replace('Archive member included to satisfy reference by file (symbol)\n\n',
-                             'Archive member included to satisfy reference by file (symbol)\n\n'
-                             '/usr/x86_64-w64-mingw32/lib/libunreviewed.a(unreviewed.o)\n'
-                             '                              main.o (unreviewed_call)\n', 1)
+        heading = 'Archive member included to satisfy reference by file (symbol)\n\n'
+        added = text.replace(heading, f'{heading}{member}\n                              main.o (a_call)\n', 1)
         self.assertNotEqual(added, text)
+        (Path(work) / 'torkvane.map').write_text(added)
+        return check(Path(work) / 'torkvane.map', Path(work) / 'native.json')
+
+    def test_an_archive_without_an_entry_stops_the_build(self):
         with tempfile.TemporaryDirectory() as work:
-            (Path(work) / 'torkvane.map').write_text(added)
-            result = check(Path(work) / 'torkvane.map', Path(work) / 'native.json')
+            result = self.with_member(work, '/usr/x86_64-w64-mingw32/lib/libunreviewed.a(unreviewed.o)')
             self.assertNotEqual(result.returncode, 0)
             self.assertIn('/usr/x86_64-w64-mingw32/lib/libunreviewed.a', result.stderr)
             self.assertFalse((Path(work) / 'native.json').exists())
+
+    def test_an_import_library_of_another_dll_falls_to_the_import_libraries(self):
+        with tempfile.TemporaryDirectory() as work:
+            result = self.with_member(work, '/usr/x86_64-w64-mingw32/lib/libbcrypt.a(libbcrypts00012.o)')
+            self.assertEqual(result.returncode, 0, result.stderr)
+            resolved = json.loads((Path(work) / 'native.json').read_text())
+        imports = next(part for part in resolved if part['name'] == 'mingw-w64 import libraries')
+        self.assertIn({'archive': 'libbcrypt.a', 'members': ['libbcrypts00012.o']}, imports['linked'])
 
 
 if __name__ == '__main__':

@@ -66,11 +66,24 @@ def debian_owners(paths):
     return {path: versions[package] for path, package in owners.items() if package in versions}
 
 
+# What dlltool names the members of an import library lib<dll>.a: a head, a tail and one stub per
+# imported function. They hold no code of their own beyond the call into the DLL.
+IMPORT_STUB = re.compile(r'^lib[\w.+-]+?(h|t|s\d{5})\.o$')
+
+
 def resolve(native, inputs, notices_dir):
     by_name = {}
     for index, component in enumerate(native['components']):
         for name in component.get('archives', []):
             by_name[name] = index
+    # An import library of another Windows DLL, which a new compiler release may link, falls to the
+    # entry for import libraries when all it gave are import stubs.
+    stubs = next((index for index, component in enumerate(native['components']) if component.get('importLibraries')),
+                 None)
+    for path, members in inputs.items():
+        name = os.path.basename(path)
+        if name not in by_name and stubs is not None and members and all(IMPORT_STUB.match(m) for m in members):
+            by_name[name] = stubs
     missing = sorted(path for path in inputs if os.path.basename(path) not in by_name)
     if missing:
         raise SystemExit('The link of torkvane.exe pulled in code that the native notices do not cover; add it to '
@@ -92,7 +105,8 @@ def resolve(native, inputs, notices_dir):
             groups.setdefault(owner, []).append({'archive': os.path.basename(path),
                                                  'members': sorted(set(members))})
         for owner, archives in (groups.items() if groups else [(None, [])]):
-            part = {key: value for key, value in component.items() if key not in ('archives', 'fromDebian')}
+            part = {key: value for key, value in component.items()
+                    if key not in ('archives', 'fromDebian', 'importLibraries')}
             if owner is not None:
                 package, version, arch = owner
                 part['version'] = version
