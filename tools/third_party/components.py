@@ -15,10 +15,6 @@ def load_json(path):
     return json.loads(Path(path).read_text(encoding='utf-8'))
 
 
-def web_packages(path):
-    return load_json(path)
-
-
 # --- SPDX expressions, as far as the notices need them --------------------------------------------
 
 TOKEN = re.compile(r'\(|\)|[^\s()]+')
@@ -117,10 +113,3 @@ def debian_license(expression):
                                          for side in (tree[1], tree[2])) else f' {tree[0]} '
         return joiner.join(parts)
     return render(tree)
-
-
-# --- The native parts -------------------------------------------------------------------------------
-
-def native_components(path):
-    """The resolved native parts that link_map.py wrote."""
-    return load_json(path)
