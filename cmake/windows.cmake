@@ -149,7 +149,7 @@ file(GLOB native_licence_texts CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/packaging/
 set(TORKVANE_NATIVE_RESOLVED "${CMAKE_BINARY_DIR}/third-party/native.json")
 add_custom_command(
   OUTPUT "${TORKVANE_NATIVE_RESOLVED}"
-  COMMAND "${TORKVANE_PYTHON}" "${TORKVANE_THIRD_PARTY_TOOLS}/link_map.py" --map "${TORKVANE_LINK_MAP}"
+  COMMAND "${TORKVANE_PYTHON}" -B "${TORKVANE_THIRD_PARTY_TOOLS}/link_map.py" --map "${TORKVANE_LINK_MAP}"
           --native "${native_notices}" --build "${CMAKE_BINARY_DIR}" --out "${TORKVANE_NATIVE_RESOLVED}"
   DEPENDS torkvane "${native_notices}" ${native_licence_texts} "${TORKVANE_THIRD_PARTY_TOOLS}/link_map.py"
   COMMENT "Checking the native notices against the link map of torkvane.exe"
@@ -158,7 +158,7 @@ add_custom_command(
 set(TORKVANE_WINDOWS_NOTICES "${CMAKE_BINARY_DIR}/THIRD-PARTY-NOTICES.txt")
 add_custom_command(
   OUTPUT "${TORKVANE_WINDOWS_NOTICES}"
-  COMMAND "${TORKVANE_PYTHON}" "${TORKVANE_THIRD_PARTY_TOOLS}/notices.py" windows --web "${TORKVANE_WEB_NOTICES}"
+  COMMAND "${TORKVANE_PYTHON}" -B "${TORKVANE_THIRD_PARTY_TOOLS}/notices.py" windows --web "${TORKVANE_WEB_NOTICES}"
           --native "${TORKVANE_NATIVE_RESOLVED}" --version "${PROJECT_VERSION}" --out "${TORKVANE_WINDOWS_NOTICES}"
   DEPENDS "${TORKVANE_NATIVE_RESOLVED}" ${UI_DOCUMENTS_DEPENDS} ${TORKVANE_THIRD_PARTY_TOOLS_FILES}
   COMMENT "Writing THIRD-PARTY-NOTICES.txt"

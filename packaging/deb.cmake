@@ -22,7 +22,7 @@ endforeach()
 # document compiled into the program holds.
 add_custom_command(
   OUTPUT "${PACKAGING_OUT}/copyright"
-  COMMAND "${TORKVANE_PYTHON}" "${TORKVANE_THIRD_PARTY_TOOLS}/notices.py" debian --web "${TORKVANE_WEB_NOTICES}"
+  COMMAND "${TORKVANE_PYTHON}" -B "${TORKVANE_THIRD_PARTY_TOOLS}/notices.py" debian --web "${TORKVANE_WEB_NOTICES}"
           --license "${CMAKE_SOURCE_DIR}/LICENSE" --out "${PACKAGING_OUT}/copyright"
   DEPENDS ${UI_DOCUMENTS_DEPENDS} "${CMAKE_SOURCE_DIR}/LICENSE" ${TORKVANE_THIRD_PARTY_TOOLS_FILES}
   COMMENT "Writing the Debian copyright file"

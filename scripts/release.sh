@@ -69,7 +69,7 @@ rm -rf "$out"
 mkdir -p "$out"
 cp "$linux"/package/torkvane_*.deb "$windows"/torkvane-*-windows-x64.msi "$windows"/torkvane-*-windows-x64.zip "$out/"
 version=$(sed -n 's/^project(torkvane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-/usr/bin/python3 tools/third_party/sbom.py --release "$out" --web ui/dist/.vite/third-party.json \
+/usr/bin/python3 -B tools/third_party/sbom.py --release "$out" --web ui/dist/.vite/third-party.json \
   --native "$windows/third-party/native.json" --version "$version" --out "$out/torkvane-$version.cdx.json"
 (cd "$out" && LC_ALL=C sha256sum -- $(LC_ALL=C ls) >SHA256SUMS)
 echo "The release downloads, in $out:"
@@ -119,7 +119,7 @@ if [ -n "$msi" ] && [ -n "$zip" ] && [ -f "$published/$msi" ] && [ -f "$publishe
     case "$name" in
       "$zip") cmp "$published/$zip" "$resigned/$zip" || status=1 ;;
       *.cdx.json) # the bill of the published (signed) downloads, written again
-        /usr/bin/python3 tools/third_party/sbom.py --release "$published" --web ui/dist/.vite/third-party.json \
+        /usr/bin/python3 -B tools/third_party/sbom.py --release "$published" --web ui/dist/.vite/third-party.json \
           --native "$windows/third-party/native.json" --version "$version" --out "$resigned/$name" &&
           cmp "$published/$name" "$resigned/$name" || status=1 ;;
       "$msi")

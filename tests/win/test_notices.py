@@ -17,7 +17,7 @@ import link_map  # noqa: E402  (from the build's own tools)
 
 
 def check(map_file, out):
-    return subprocess.run([sys.executable, str(TOOLS / 'link_map.py'), '--map', str(map_file), '--native',
+    return subprocess.run([sys.executable, '-B', str(TOOLS / 'link_map.py'), '--map', str(map_file), '--native',
                            CFG['native_notices'], '--build', CFG['build'], '--out', str(out)],
                           capture_output=True, text=True)
 
