@@ -15,8 +15,6 @@ endforeach()
 # Rewritten only when the time changes: the downloads depend on it, so a new commit makes them anew.
 set(source_date_file "${CMAKE_BINARY_DIR}/source-date-epoch.txt")
 file(CONFIGURE OUTPUT "${source_date_file}" CONTENT "@TORKVANE_SOURCE_DATE_EPOCH@\n" @ONLY)
-# The build machine's Python, which has the system's modules (the installer package's summary).
-find_program(TORKVANE_PYTHON python3 HINTS /usr/bin REQUIRED)
 
 # Pinned in scripts/setup.sh, which checks what it downloads against pinned checksums.
 set(TORKVANE_WEBVIEW2_VERSION 1.0.2903.40)
@@ -130,7 +128,10 @@ target_compile_definitions(torkvane PRIVATE
   UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00 TORKVANE_VERSION="${PROJECT_VERSION}")
 # The C++ and GCC runtimes linked in: the exe imports only Windows' own libraries. WebView2Loader.dll
 # is loaded at run time by its full path beside the exe, never through the search order.
-target_link_options(torkvane PRIVATE -static -static-libgcc -static-libstdc++
+# The link map names every archive member and object the link pulled in: the native notices are
+# checked against it after every link (below).
+set(TORKVANE_LINK_MAP "${CMAKE_BINARY_DIR}/torkvane.map")
+target_link_options(torkvane PRIVATE -static -static-libgcc -static-libstdc++ "LINKER:-Map=${TORKVANE_LINK_MAP}"
                     # Users get no symbols: the Debug and RelWithDebInfo builds keep them.
                     $<$<CONFIG:Release,MinSizeRel>:-s>)
 target_link_libraries(torkvane PRIVATE brotlidec
@@ -139,6 +140,32 @@ add_custom_command(TARGET torkvane POST_BUILD
   COMMAND "${CMAKE_COMMAND}" -E copy_if_different "${webview2_loader}" "$<TARGET_FILE_DIR:torkvane>/"
   COMMENT "Copying WebView2Loader.dll beside torkvane.exe"
   VERBATIM)
+
+# --- The notices of the code of others ----------------------------------------------------------
+
+# The native parts, checked against the link map: the build stops when the link pulled in an archive
+# that packaging/third-party/native.json does not cover, so that the notices cannot go stale.
+set(native_notices "${CMAKE_SOURCE_DIR}/packaging/third-party/native.json")
+file(GLOB native_licence_texts CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/packaging/third-party/licenses/*")
+set(TORKVANE_NATIVE_RESOLVED "${CMAKE_BINARY_DIR}/third-party/native.json")
+add_custom_command(
+  OUTPUT "${TORKVANE_NATIVE_RESOLVED}"
+  COMMAND "${TORKVANE_PYTHON}" -B "${TORKVANE_THIRD_PARTY_TOOLS}/link_map.py" --map "${TORKVANE_LINK_MAP}"
+          --native "${native_notices}" --build "${CMAKE_BINARY_DIR}" --out "${TORKVANE_NATIVE_RESOLVED}"
+  DEPENDS torkvane "${native_notices}" ${native_licence_texts} "${TORKVANE_THIRD_PARTY_TOOLS}/link_map.py"
+  COMMENT "Checking the native notices against the link map of torkvane.exe"
+  VERBATIM)
+# THIRD-PARTY-NOTICES.txt of the zip and the installer: the native parts, then the web document's packages.
+set(TORKVANE_WINDOWS_NOTICES "${CMAKE_BINARY_DIR}/THIRD-PARTY-NOTICES.txt")
+add_custom_command(
+  OUTPUT "${TORKVANE_WINDOWS_NOTICES}"
+  COMMAND "${TORKVANE_PYTHON}" -B "${TORKVANE_THIRD_PARTY_TOOLS}/notices.py" windows --web "${TORKVANE_WEB_NOTICES}"
+          --native "${TORKVANE_NATIVE_RESOLVED}" --version "${PROJECT_VERSION}" --out "${TORKVANE_WINDOWS_NOTICES}"
+  DEPENDS "${TORKVANE_NATIVE_RESOLVED}" ${UI_DOCUMENTS_DEPENDS} ${TORKVANE_THIRD_PARTY_TOOLS_FILES}
+  COMMENT "Writing THIRD-PARTY-NOTICES.txt"
+  VERBATIM)
+add_custom_target(windows_notices ALL DEPENDS "${TORKVANE_WINDOWS_NOTICES}")
+add_dependencies(windows_notices ui_document)
 
 # --- Signing ----------------------------------------------------------------------------------
 
@@ -209,13 +236,14 @@ add_custom_command(
   OUTPUT "${TORKVANE_WINDOWS_ZIP}"
   COMMAND "${CMAKE_COMMAND}" "-DZIP=${ZIP_EXECUTABLE}" "-DOUTPUT=${TORKVANE_WINDOWS_ZIP}"
           "-DWORK_DIR=${CMAKE_BINARY_DIR}/zip" "-DSOURCE_DATE_EPOCH=${TORKVANE_SOURCE_DATE_EPOCH}"
-          "-DFILES=${shipped_exe}=torkvane.exe;${webview2_loader}=WebView2Loader.dll;${CMAKE_SOURCE_DIR}/LICENSE=LICENSE;${TORKVANE_WEBVIEW2_DIR}/LICENSE.txt=WebView2Loader-LICENSE.txt"
+          "-DFILES=${shipped_exe}=torkvane.exe;${webview2_loader}=WebView2Loader.dll;${CMAKE_SOURCE_DIR}/LICENSE=LICENSE;${TORKVANE_WINDOWS_NOTICES}=THIRD-PARTY-NOTICES.txt;${TORKVANE_WEBVIEW2_DIR}/LICENSE.txt=WebView2Loader-LICENSE.txt"
           -P "${CMAKE_SOURCE_DIR}/cmake/windows_zip.cmake"
-  DEPENDS ${shipped_exe_depends} "${webview2_loader}" "${CMAKE_SOURCE_DIR}/LICENSE"
+  DEPENDS ${shipped_exe_depends} "${webview2_loader}" "${CMAKE_SOURCE_DIR}/LICENSE" "${TORKVANE_WINDOWS_NOTICES}"
           "${TORKVANE_WEBVIEW2_DIR}/LICENSE.txt" "${CMAKE_SOURCE_DIR}/cmake/windows_zip.cmake" "${source_date_file}"
   COMMENT "Packing ${TORKVANE_WINDOWS_ZIP}"
   VERBATIM)
 add_custom_target(windows_zip ALL DEPENDS "${TORKVANE_WINDOWS_ZIP}")
+add_dependencies(windows_zip windows_notices)
 if(TARGET windows_signed_exe)
   add_dependencies(windows_zip windows_signed_exe)
 endif()
@@ -235,7 +263,7 @@ set(TORKVANE_MSI_ARGS
     "-DWXS=${CMAKE_SOURCE_DIR}/packaging/windows/torkvane.wxs"
     "-DPRODUCT_NAME=${TORKVANE_PRODUCT_NAME}" "-DMANUFACTURER=${TORKVANE_PUBLISHER}"
     "-DDESCRIPTION=${PROJECT_DESCRIPTION}" "-DAPP_ID=${TORKVANE_APP_ID}"
-    "-DLOADER=${webview2_loader}" "-DLICENSE=${CMAKE_SOURCE_DIR}/LICENSE"
+    "-DLOADER=${webview2_loader}" "-DLICENSE=${CMAKE_SOURCE_DIR}/LICENSE" "-DNOTICES=${TORKVANE_WINDOWS_NOTICES}"
     "-DLOADER_LICENSE=${TORKVANE_WEBVIEW2_DIR}/LICENSE.txt" "-DICON=${TORKVANE_ICON_FILE}"
     "-DPYTHON=${TORKVANE_PYTHON}" "-DSOURCE_DATE_EPOCH=${TORKVANE_SOURCE_DATE_EPOCH}")
 set(msi_unsigned "${CMAKE_BINARY_DIR}/msi/torkvane.msi")
@@ -253,7 +281,7 @@ add_custom_command(
   OUTPUT "${TORKVANE_WINDOWS_MSI}"
   COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/msi"
   ${msi_steps}
-  DEPENDS ${shipped_exe_depends} "${webview2_loader}" "${CMAKE_SOURCE_DIR}/LICENSE"
+  DEPENDS ${shipped_exe_depends} "${webview2_loader}" "${CMAKE_SOURCE_DIR}/LICENSE" "${TORKVANE_WINDOWS_NOTICES}"
           "${TORKVANE_WEBVIEW2_DIR}/LICENSE.txt" "${TORKVANE_ICON_FILE}"
           "${CMAKE_SOURCE_DIR}/packaging/windows/torkvane.wxs" "${CMAKE_SOURCE_DIR}/cmake/windows_msi.cmake"
           "${CMAKE_SOURCE_DIR}/cmake/windows_sign.cmake" "${CMAKE_SOURCE_DIR}/cmake/msi_summary.py"
@@ -261,6 +289,7 @@ add_custom_command(
   COMMENT "Building the installer package ${TORKVANE_WINDOWS_MSI}"
   VERBATIM)
 add_custom_target(windows_msi ALL DEPENDS "${TORKVANE_WINDOWS_MSI}")
+add_dependencies(windows_msi windows_notices)
 if(TARGET windows_signed_exe)
   add_dependencies(windows_msi windows_signed_exe)
 endif()
@@ -272,7 +301,8 @@ if(TORKVANE_TESTS)
   add_test(NAME program_file
            COMMAND "${TORKVANE_PYTHON}" "${CMAKE_SOURCE_DIR}/tests/win/check_program_file.py"
                    --exe "${shipped_exe}" --zip "${TORKVANE_WINDOWS_ZIP}"
-                   --source "${CMAKE_SOURCE_DIR}" --webview2 "${TORKVANE_WEBVIEW2_DIR}")
+                   --source "${CMAKE_SOURCE_DIR}" --webview2 "${TORKVANE_WEBVIEW2_DIR}"
+                   --notices "${TORKVANE_WINDOWS_NOTICES}")
   if(EXISTS "${CMAKE_SOURCE_DIR}/tests/win/CMakeLists.txt")
     add_subdirectory(tests/win)
   endif()
@@ -284,6 +314,8 @@ if(TORKVANE_TESTS)
   set(package_json "")
   foreach(pair "msi;${TORKVANE_WINDOWS_MSI}" "exe;${shipped_exe}" "loader;${webview2_loader}"
                "license;${CMAKE_SOURCE_DIR}/LICENSE" "loader_license;${TORKVANE_WEBVIEW2_DIR}/LICENSE.txt"
+               "notices;${TORKVANE_WINDOWS_NOTICES}" "link_map;${TORKVANE_LINK_MAP}"
+               "native_notices;${native_notices}" "build;${CMAKE_BINARY_DIR}"
                "icon;${TORKVANE_ICON_FILE}" "source;${CMAKE_SOURCE_DIR}" "cmake;${CMAKE_COMMAND}"
                "msi_script;${CMAKE_SOURCE_DIR}/cmake/windows_msi.cmake"
                "sign_script;${CMAKE_SOURCE_DIR}/cmake/windows_sign.cmake"
@@ -296,7 +328,7 @@ if(TORKVANE_TESTS)
   file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/package.json"
        CONTENT "{\n${package_json}  \"msi_args\": [\"${msi_args}\"]\n}\n")
   set(package_env "TORKVANE_PACKAGE_CONFIG=${CMAKE_BINARY_DIR}/package.json;PYTHONDONTWRITEBYTECODE=1")
-  foreach(suite package signing)
+  foreach(suite package signing notices)
     add_test(NAME windows_${suite}
              COMMAND "${TORKVANE_PYTHON}" -m unittest -v test_${suite}
              WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}/tests/win")

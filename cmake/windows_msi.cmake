@@ -2,7 +2,7 @@
 # build and from the tests, which build packages of other versions with it):
 #   cmake -DWIXL=… -DMSIINFO=… -DMSIBUILD=… -DWXS=… -DOUTPUT=<.msi> -DWORK_DIR=<folder>
 #         -DVERSION=… -DPRODUCT_NAME=… -DMANUFACTURER=… -DDESCRIPTION=… -DAPP_ID=…
-#         -DEXE=… -DLOADER=… -DLICENSE=… -DLOADER_LICENSE=… -DICON=… -DPYTHON=… -DSOURCE_DATE_EPOCH=…
+#         -DEXE=… -DLOADER=… -DLICENSE=… -DNOTICES=… -DLOADER_LICENSE=… -DICON=… -DPYTHON=… -DSOURCE_DATE_EPOCH=…
 #         -P windows_msi.cmake
 # wixl writes the package; msibuild then adds what wixl 0.101 cannot express. The package appears
 # under OUTPUT only when every step has succeeded.
@@ -15,7 +15,7 @@
 # requires, and a rebuild of the same one gets the same.
 cmake_minimum_required(VERSION 3.25)
 foreach(name WIXL MSIINFO MSIBUILD WXS OUTPUT WORK_DIR VERSION PRODUCT_NAME MANUFACTURER DESCRIPTION APP_ID
-             EXE LOADER LICENSE LOADER_LICENSE ICON PYTHON SOURCE_DATE_EPOCH)
+             EXE LOADER LICENSE NOTICES LOADER_LICENSE ICON PYTHON SOURCE_DATE_EPOCH)
   if(NOT DEFINED ${name} OR "${${name}}" STREQUAL "")
     message(FATAL_ERROR "windows_msi.cmake: ${name} is not set")
   endif()
@@ -35,7 +35,7 @@ set(package "${WORK_DIR}/package.msi")
 
 # wixl takes sources by relative name only (it refuses absolute paths): the files are put into one
 # folder under the names that the WiX source gives them, and wixl runs there.
-foreach(pair "EXE;torkvane.exe" "LOADER;WebView2Loader.dll" "LICENSE;LICENSE"
+foreach(pair "EXE;torkvane.exe" "LOADER;WebView2Loader.dll" "LICENSE;LICENSE" "NOTICES;THIRD-PARTY-NOTICES.txt"
              "LOADER_LICENSE;WebView2Loader-LICENSE.txt" "ICON;torkvane.ico")
   list(GET pair 0 from)
   list(GET pair 1 to)

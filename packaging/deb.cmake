@@ -18,12 +18,21 @@ foreach(pair "torkvane.1;torkvane.1" "changelog;changelog")
     VERBATIM)
   list(APPEND gzipped "${PACKAGING_OUT}/${name}.gz")
 endforeach()
-add_custom_target(packaging_files ALL DEPENDS ${gzipped})
+# The copyright file in Debian's machine-readable format: ours, then every npm package that the web
+# document compiled into the program holds.
+add_custom_command(
+  OUTPUT "${PACKAGING_OUT}/copyright"
+  COMMAND "${TORKVANE_PYTHON}" -B "${TORKVANE_THIRD_PARTY_TOOLS}/notices.py" debian --web "${TORKVANE_WEB_NOTICES}"
+          --license "${CMAKE_SOURCE_DIR}/LICENSE" --out "${PACKAGING_OUT}/copyright"
+  DEPENDS ${UI_DOCUMENTS_DEPENDS} "${CMAKE_SOURCE_DIR}/LICENSE" ${TORKVANE_THIRD_PARTY_TOOLS_FILES}
+  COMMENT "Writing the Debian copyright file"
+  VERBATIM)
+add_custom_target(packaging_files ALL DEPENDS ${gzipped} "${PACKAGING_OUT}/copyright")
 
 install(FILES "${PACKAGING_DIR}/com.torkvane.app.metainfo.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
 install(FILES "${PACKAGING_OUT}/torkvane.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 install(FILES "${PACKAGING_OUT}/changelog.gz" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
-install(FILES "${CMAKE_SOURCE_DIR}/LICENSE" DESTINATION "${CMAKE_INSTALL_DOCDIR}" RENAME copyright)
+install(FILES "${PACKAGING_OUT}/copyright" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME torkvane)
@@ -40,8 +49,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
 set(CPACK_RESOURCE_FILE_LICENSE "${CMAKE_SOURCE_DIR}/LICENSE")
 set(CPACK_PACKAGE_DIRECTORY "${CMAKE_BINARY_DIR}")
 set(CPACK_STRIP_FILES ON)
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# The same package under any umask: the staged tree's modes are set before cpack packs it.
+set(CPACK_PRE_BUILD_SCRIPTS "${PACKAGING_DIR}/cpack_modes.cmake")
+set(CPACK_POST_BUILD_SCRIPTS "${PACKAGING_DIR}/cpack_deb_members.cmake")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)

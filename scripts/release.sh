@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the release downloads into one folder, with their checksums:
-#   torkvane_<version>_<arch>.deb, torkvane-<version>-windows-x64.msi, torkvane-<version>-windows-x64.zip
+#   torkvane_<version>_<arch>.deb, torkvane-<version>-windows-x64.msi, torkvane-<version>-windows-x64.zip,
+#   torkvane-<version>.cdx.json (the software bill of materials: CycloneDX 1.6, every file of every
+#   download with its SHA-256 and every third-party component with its licence)
 #   and SHA256SUMS (the format that `sha256sum -c` reads).
 # Every build of one commit gives the same bytes: the time in them is SOURCE_DATE_EPOCH (from the
 # environment, else the last commit's time; cmake/source_date_epoch.cmake).
@@ -54,8 +56,7 @@ linux=build-release/linux
 cmake -S . -B "$linux" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$linux" --parallel "$(nproc)"
 rm -rf "$linux/package"
-# cpack gives the folders it makes, and the package's own members, the modes that the umask leaves.
-(umask 022 && cpack -G DEB --config "$linux/CPackConfig.cmake" -B "$linux/package" >/dev/null)
+cpack -G DEB --config "$linux/CPackConfig.cmake" -B "$linux/package" >/dev/null
 
 # The Windows program, with the web document just built; signed when given a certificate.
 windows=build-release/windows
@@ -67,6 +68,9 @@ cmake --build "$windows" --parallel "$(nproc)"
 rm -rf "$out"
 mkdir -p "$out"
 cp "$linux"/package/torkvane_*.deb "$windows"/torkvane-*-windows-x64.msi "$windows"/torkvane-*-windows-x64.zip "$out/"
+version=$(sed -n 's/^project(torkvane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+/usr/bin/python3 -B tools/third_party/sbom.py --release "$out" --web ui/dist/.vite/third-party.json \
+  --native "$windows/third-party/native.json" --version "$version" --out "$out/torkvane-$version.cdx.json"
 (cd "$out" && LC_ALL=C sha256sum -- $(LC_ALL=C ls) >SHA256SUMS)
 echo "The release downloads, in $out:"
 (cd "$out" && cat SHA256SUMS)
@@ -114,6 +118,10 @@ if [ -n "$msi" ] && [ -n "$zip" ] && [ -f "$published/$msi" ] && [ -f "$publishe
   for name in $names; do
     case "$name" in
       "$zip") cmp "$published/$zip" "$resigned/$zip" || status=1 ;;
+      *.cdx.json) # the bill of the published (signed) downloads, written again
+        /usr/bin/python3 -B tools/third_party/sbom.py --release "$published" --web ui/dist/.vite/third-party.json \
+          --native "$windows/third-party/native.json" --version "$version" --out "$resigned/$name" &&
+          cmp "$published/$name" "$resigned/$name" || status=1 ;;
       "$msi")
         osslsigncode remove-signature -in "$published/$msi" -out "$resigned/published-unsigned.msi" >/dev/null &&
           /usr/bin/python3 scripts/same-package.py "$resigned/published-unsigned.msi" "$resigned/$msi" || status=1 ;;

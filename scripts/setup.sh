@@ -23,6 +23,7 @@ build_packages=(
   build-essential cmake ninja-build pkg-config file
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev
   icoutils
+  python3 # the third-party notices: the Debian copyright file, THIRD-PARTY-NOTICES.txt, the SBOM
 )
 test_packages=(
   googletest libgtest-dev clang
@@ -30,6 +31,7 @@ test_packages=(
   webkit2gtk-driver poppler-utils qpdf
   appstream desktop-file-utils lintian
   dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 e2fsprogs clang-format clang-tidy
+  python3-debian # the package's copyright file parsed as Debian's machine-readable format
 )
 # Installed without their recommendations: diffoscope's pull in hundreds of packages, fonts among
 # them, and other fonts change how the page lays out its text.

@@ -7,7 +7,7 @@
 #      then the web document in Debian's Chromium (WebView2's engine) under Windows contrast themes
 #   4. the Windows program, cross-built with mingw-w64: its program file, and under wine (Xvfb +
 #      openbox) its start and its web-view host against a stand-in WebView2 runtime
-#   5. the release downloads built twice (scripts/release.sh), byte-identical
+#   5. the release downloads built twice (scripts/release.sh), byte-identical; their SBOM and notices
 # Ends with one summary line over all layers.
 set -uo pipefail
 cd "$(dirname "$0")/.."

@@ -79,13 +79,19 @@ std::vector<Document> collect(const fs::path& root) {
     throw std::runtime_error(root.string() + " is not a folder");
   }
   std::vector<Document> documents;
-  for (const auto& item : fs::recursive_directory_iterator(root, fs::directory_options::follow_directory_symlink)) {
-    if (!item.is_regular_file()) {
+  for (auto item = fs::recursive_directory_iterator(root, fs::directory_options::follow_directory_symlink);
+       item != fs::recursive_directory_iterator(); ++item) {
+    // Vite's build metadata (the bundle's licence lists): it travels beside the program, never in it.
+    if (item.depth() == 0 && item->is_directory() && item->path().filename() == ".vite") {
+      item.disable_recursion_pending();
       continue;
     }
-    std::string path = item.path().lexically_relative(root).generic_string();
+    if (!item->is_regular_file()) {
+      continue;
+    }
+    std::string path = item->path().lexically_relative(root).generic_string();
     path.insert(0, 1, '/');
-    documents.push_back({path, compress(read_file(item.path()), is_text(path))});
+    documents.push_back({path, compress(read_file(item->path()), is_text(path))});
   }
   std::ranges::sort(documents, {}, &Document::path);
   if (documents.empty()) {

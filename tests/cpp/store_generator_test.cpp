@@ -15,7 +15,7 @@ using store::fixture_documents;
 std::set<std::string> fixture_paths() {
   std::set<std::string> paths;
   for (const auto& item : fs::recursive_directory_iterator(TORKVANE_FIXTURE_STORE)) {
-    if (item.is_regular_file()) {
+    if (item.is_regular_file() && item.path().generic_string().find("/.vite/") == std::string::npos) {
       std::string path = item.path().lexically_relative(TORKVANE_FIXTURE_STORE).generic_string();
       path.insert(0, 1, '/');
       paths.insert(path);
@@ -46,7 +46,9 @@ TEST(StoreGenerator, BodiesAreStoredCompressed) {
 
 TEST(StoreGenerator, KeysThatAreNotThereAreNotFound) {
   for (const char* path : {"", "/", "index.html", "/index.htm", "/index.html/", "/INDEX.HTML", "/assets", "/assets/",
-                           "/docs/uber name.txt", "/docs/%C3%BCber%20name.txt", "/missing.js"}) {
+                           "/docs/uber name.txt", "/docs/%C3%BCber%20name.txt", "/missing.js",
+                           // the build's metadata stays out of the table
+                           "/.vite/third-party.json"}) {
     EXPECT_EQ(store::find_entry(fixture_documents(), path), nullptr) << '"' << path << '"';
     EXPECT_FALSE(store::look_up(fixture_documents(), path).has_value()) << '"' << path << '"';
   }

@@ -1,7 +1,9 @@
 # Builds the Debian package of a build folder into a scratch folder and checks it as a user's
 # system would meet it: its control fields, its files, and the desktop entry, AppStream data,
-# copyright and changelog inside it; lintian too where it is installed.
-#   cmake -DCPACK=<cpack> -DBUILD=<build folder> -DSOURCE=<source tree> -DSCRATCH=<folder> -P check_package.cmake
+# copyright and changelog inside it; lintian too where it is installed. A second cpack under
+# umask 077 must give the same bytes.
+#   cmake -DCPACK=<cpack> -DBUILD=<build folder> -DSOURCE=<source tree> -DSCRATCH=<folder>
+#         -DPYTHON=<python3> -DNOTICES=<ui/dist/.vite/third-party.json> -P check_package.cmake
 
 find_program(DPKG dpkg REQUIRED)
 find_program(DPKG_DEB dpkg-deb REQUIRED)
@@ -73,24 +75,43 @@ file(READ "${root}/usr/share/applications/com.torkvane.app.desktop" entry)
 expect("German name" "${entry}" "\nName\\[de\\]=[^\n]+\n")
 expect("German comment" "${entry}" "\nComment\\[de\\]=[^\n]+\n")
 
-file(READ "${root}/usr/share/doc/torkvane/copyright" copyright)
-file(READ "${SOURCE}/LICENSE" license)
-if(NOT copyright STREQUAL license)
-  set(failures "${failures}\n  the copyright file is not LICENSE")
+# Machine-readable, with a paragraph per embedded npm package (check_copyright.py).
+execute_process(COMMAND "${PYTHON}" "${CMAKE_CURRENT_LIST_DIR}/check_copyright.py"
+                        "${root}/usr/share/doc/torkvane/copyright" "${NOTICES}"
+                OUTPUT_VARIABLE ignored ERROR_VARIABLE copyright_error RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  set(failures "${failures}\n  ${copyright_error}")
 endif()
-expect("MIT licence" "${copyright}" "^MIT License\n\nCopyright \\(c\\) 2026 The Torkvane developers\n")
+file(READ "${root}/usr/share/doc/torkvane/copyright" copyright)
+expect("our own paragraph" "${copyright}" "\n\nFiles: \\*\nCopyright: 2026 The Torkvane developers\nLicense: Expat\n")
 run(changelog "${GZIP}" -dc "${root}/usr/share/doc/torkvane/changelog.gz")
 expect("changelog entry for 0.1.0" "${changelog}" "^torkvane \\(0\\.1\\.0\\) ")
 
 if(LINTIAN)
-  # lintian ends non-zero on an error tag and on a fault of its own; warnings and notes pass.
-  execute_process(COMMAND "${LINTIAN}" --no-cfg --fail-on error "${deb}" OUTPUT_VARIABLE tags
+  # lintian ends non-zero on an error tag and on a fault of its own; warnings and notes pass. No tag
+  # about the copyright file is accepted, also among the pedantic ones.
+  execute_process(COMMAND "${LINTIAN}" --no-cfg --fail-on error --pedantic --display-info "${deb}" OUTPUT_VARIABLE tags
                   ERROR_VARIABLE lintian_error RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
     set(failures "${failures}\n  lintian (status ${result}):\n${tags}${lintian_error}")
   endif()
+  string(REGEX MATCHALL "[^\n]*copyright[^\n]*" copyright_tags "${tags}")
+  if(copyright_tags)
+    list(JOIN copyright_tags "\n    " copyright_tags)
+    set(failures "${failures}\n  lintian tags about the copyright file:\n    ${copyright_tags}")
+  endif()
 else()
   message(STATUS "lintian is not installed: skipped")
+endif()
+
+# cpack gives the folders and the package's own members the modes the umask leaves unless the
+# build sets them: a stricter umask must not change the package.
+run(ignored sh -c "umask 077 && exec \"$0\" -G DEB --config \"$1/CPackConfig.cmake\" -B \"$2\""
+    "${CPACK}" "${BUILD}" "${SCRATCH}/umask-077")
+execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${deb}" "${SCRATCH}/umask-077/torkvane_0.1.0_${arch}.deb"
+                RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  set(failures "${failures}\n  cpack under umask 077 made another package")
 endif()
 
 if(failures)

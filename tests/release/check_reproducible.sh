@@ -3,7 +3,8 @@
 # artifact is the same, byte for byte: two copies of the tree in folders of different path lengths,
 # built one after the other (so at different times), with another time zone, locale and umask.
 # On a difference it names the file and shows where the two differ (diffoscope where installed,
-# else the first differing offsets). Writes a JUnit report, one case per artifact.
+# else the first differing offsets). Then checks the first build's SBOM and notices
+# (check_release.py). Writes a JUnit report, one case per artifact and per check.
 #
 #   tests/release/check_reproducible.sh <JUnit report to write>
 set -uo pipefail
@@ -101,11 +102,32 @@ check "Debian package" "release/${deb:-torkvane.deb}"
 check "Windows installer package" "release/torkvane-$version-windows-x64.msi"
 check "Windows zip" "release/torkvane-$version-windows-x64.zip"
 check "SHA256SUMS" "release/SHA256SUMS"
+check "SBOM" "release/torkvane-$version.cdx.json"
+check "Windows third-party notices" "build-release/windows/THIRD-PARTY-NOTICES.txt"
+check "native notices as linked" "build-release/windows/third-party/native.json"
+check "Debian copyright file" "build-release/linux/packaging/copyright"
 check "Windows program" "build-release/windows/torkvane.exe"
 check "Linux program" "build-release/linux/torkvane"
 check "web document (ui/dist)" "ui/dist"
 check "document table (Linux build)" "build-release/linux/generated/ui_documents.cpp"
 check "document table (Windows build)" "build-release/windows/generated/ui_documents.cpp"
+
+# What the release says about itself: the SBOM against the downloads, the package lists against
+# Vite's own reading of the same build, the notices in the zip and the installer.
+release_checks=("sbom is valid cyclonedx" "sbom is in sha256sums" "sbom names every file of every download"
+  "package lists match vites own reading" "windows downloads carry the builds notices")
+if [ $status = 0 ]; then
+  /usr/bin/python3 tests/release/check_release.py "$first" "$work/release-cases.xml"
+  cases+=$(cat "$work/release-cases.xml" 2>/dev/null)
+  count=$((count + ${#release_checks[@]}))
+  failures=$((failures + $(grep -o '<failure>' "$work/release-cases.xml" 2>/dev/null | wc -l)))
+  [ -s "$work/release-cases.xml" ] || failures=$((failures + ${#release_checks[@]}))
+else
+  for name in "${release_checks[@]}"; do
+    count=$((count + 1)) failures=$((failures + 1))
+    cases+="<testcase classname=\"release\" name=\"$name\"><failure>not built</failure></testcase>"
+  done
+fi
 
 mkdir -p "$(dirname "$report")"
 printf '<?xml version="1.0" encoding="UTF-8"?>\n<testsuite name="reproducible" tests="%d" failures="%d" skipped="0">%s</testsuite>\n' \

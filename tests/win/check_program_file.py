@@ -2,7 +2,7 @@
 """Reads torkvane.exe and the Windows download back as Windows would see them.
 
 usage: check_program_file.py --exe torkvane.exe --zip torkvane-<version>-windows-x64.zip
-                             --source <tree> --webview2 <unpacked WebView2 SDK>
+                             --source <tree> --webview2 <unpacked WebView2 SDK> --notices THIRD-PARTY-NOTICES.txt
 Needs Debian's python3-pefile.
 """
 
@@ -41,6 +41,7 @@ ZIP_CONTENT = {  # name in the zip -> where its bytes come from
     "torkvane.exe": lambda: ARGS.exe,
     "WebView2Loader.dll": lambda: ARGS.webview2 / "build/native/x64/WebView2Loader.dll",
     "LICENSE": lambda: ARGS.source / "LICENSE",
+    "THIRD-PARTY-NOTICES.txt": lambda: ARGS.notices,
     "WebView2Loader-LICENSE.txt": lambda: ARGS.webview2 / "LICENSE.txt",
 }
 ASM = "{urn:schemas-microsoft-com:asm.v1}"
@@ -182,7 +183,7 @@ class Download(unittest.TestCase):
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
-    for option in ["--exe", "--zip", "--source", "--webview2"]:
+    for option in ["--exe", "--zip", "--source", "--webview2", "--notices"]:
         parser.add_argument(option, type=Path, required=True)
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)

@@ -15,7 +15,7 @@ import pefile
 def config():
     with open(os.environ['TORKVANE_PACKAGE_CONFIG'], encoding='utf-8') as f:
         found = json.load(f)
-    for key in ('msi', 'exe', 'loader', 'license', 'loader_license', 'icon', 'source'):
+    for key in ('msi', 'exe', 'loader', 'license', 'notices', 'loader_license', 'icon', 'source'):
         found[key] = Path(found[key])
     return found
 

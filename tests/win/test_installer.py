@@ -13,7 +13,7 @@ import package
 from harness import Session, wait_until, wine_path
 
 CFG = package.config()
-FILES = ('torkvane.exe', 'WebView2Loader.dll', 'LICENSE', 'WebView2Loader-LICENSE.txt')
+FILES = ('torkvane.exe', 'WebView2Loader.dll', 'LICENSE', 'THIRD-PARTY-NOTICES.txt', 'WebView2Loader-LICENSE.txt')
 UNINSTALL_KEY = r'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 PRODUCTS_KEY = r'HKCU\Software\Microsoft\Installer\Products'
 
@@ -89,7 +89,7 @@ class Installer(unittest.TestCase):
     def assert_installed(self, version):
         for name in FILES:
             source = self.exes[version] if name == 'torkvane.exe' else {
-                'WebView2Loader.dll': CFG['loader'], 'LICENSE': CFG['license'],
+                'WebView2Loader.dll': CFG['loader'], 'LICENSE': CFG['license'], 'THIRD-PARTY-NOTICES.txt': CFG['notices'],
                 'WebView2Loader-LICENSE.txt': CFG['loader_license']}[name]
             with self.subTest(file=name):
                 self.assertEqual((self.folder / name).read_bytes(), Path(source).read_bytes())

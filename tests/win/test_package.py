@@ -104,7 +104,8 @@ class Contents(unittest.TestCase):
         self.assertEqual(directories['UserPrograms']['DefaultDir'], 'Programs')
         components = {row['Component']: row for row in package.table(MSI, 'Component')}
         files = {row['FileName']: row for row in package.table(MSI, 'File')}
-        self.assertEqual(set(files), {'torkvane.exe', 'WebView2Loader.dll', 'LICENSE', 'WebView2Loader-LICENSE.txt'})
+        self.assertEqual(set(files), {'torkvane.exe', 'WebView2Loader.dll', 'LICENSE', 'THIRD-PARTY-NOTICES.txt',
+                                      'WebView2Loader-LICENSE.txt'})
         for row in files.values():
             self.assertEqual(components[row['Component_']]['Directory_'], 'INSTALLDIR')
             # 256 alone: a 64-bit component, as the package is, installed locally (not 1 or 2), not
@@ -117,9 +118,10 @@ class Contents(unittest.TestCase):
         prefix = 'Programs/Torkvane/'  # msiextract leaves out the system folder
         self.assertEqual(set(extracted), {prefix + name for name in
                                           ('torkvane.exe', 'WebView2Loader.dll', 'LICENSE',
-                                           'WebView2Loader-LICENSE.txt')})
+                                           'THIRD-PARTY-NOTICES.txt', 'WebView2Loader-LICENSE.txt')})
         for name, source in (('torkvane.exe', CFG['exe']), ('WebView2Loader.dll', CFG['loader']),
-                             ('LICENSE', CFG['license']), ('WebView2Loader-LICENSE.txt', CFG['loader_license'])):
+                             ('LICENSE', CFG['license']), ('THIRD-PARTY-NOTICES.txt', CFG['notices']),
+                             ('WebView2Loader-LICENSE.txt', CFG['loader_license'])):
             with self.subTest(name):
                 self.assertEqual(extracted[prefix + name], source.read_bytes())
         icons = package.table(MSI, 'Icon')
