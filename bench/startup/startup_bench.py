@@ -17,12 +17,17 @@ run says when that was the case. Run it on a quiet machine.
 --baseline names a second Torkvane build (before a change, say) that runs
 alternately with the first, on the same display, as a further column.
 
+Beside each median the bench prints the 90th percentile and the slowest start:
+a slow mode that only some starts fall into hides behind the median.
+
 --timeline shows where a start's time goes. It needs builds made with
 -DTORKVANE_STARTUP_MARKS=ON, which print their steps on standard error; the
 bench adds what it sees from outside (the web process appearing, the window
 mapped, the first paint on screen). Each step is the median over the runs, in
-ms from the process start. The marks cost a little, so take first-paint figures
-from the users' build.
+ms from the process start, for the quick and the slow starts apart: a start is
+slow when the web process took longer than the median from `load_uri` returning
+to the load starting. The marks cost a little, so take first-paint figures from
+the users' build.
 
 A figure that could not be measured (no Chromium, say) prints NOT MEASURED, and
 its target is never reported as met.
@@ -37,6 +42,7 @@ for the reference.
 import argparse
 import ctypes
 import functools
+import math
 import http.server
 import os
 import shutil
@@ -295,6 +301,36 @@ def median_or_none(values):
     return statistics.median(values) if values else None
 
 
+def percentile_or_none(values, share):
+    """The nearest-rank percentile: the smallest value that `share` of the values do not exceed."""
+    values = sorted(v for v in values if v is not None)
+    return values[max(0, math.ceil(share * len(values)) - 1)] if values else None
+
+
+def slowest_or_none(values):
+    values = [v for v in values if v is not None]
+    return max(values) if values else None
+
+
+# The marks between which the slow starts lose their time.
+LOAD_ISSUED_RETURNED, LOAD_STARTED = "load_uri returned", "load started"
+
+
+def web_process_wait(result):
+    """ms from `load_uri` returning to the load starting, or None without both marks."""
+    returned, started = result.timeline.get(LOAD_ISSUED_RETURNED), result.timeline.get(LOAD_STARTED)
+    return started - returned if returned is not None and started is not None else None
+
+
+def split_quick_slow(results):
+    """The starts whose web process waited no longer than the median, and the others."""
+    limit = median_or_none(web_process_wait(r) for r in results)
+    if limit is None:
+        return results, []
+    quick = [r for r in results if web_process_wait(r) is not None and web_process_wait(r) <= limit]
+    return quick, [r for r in results if r not in quick]
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--binary", required=True, help="the torkvane executable (a normal build)")
@@ -365,15 +401,10 @@ def main():
     server.shutdown()
     warm_profile.cleanup()
 
-    def paint(name):
-        return median_or_none(r.painted for r in results.get(name, []))
-
-    def mapped(name):
-        return median_or_none(r.mapped for r in results.get(name, []))
-
-    def pss(name):
-        # A run whose libraries other processes shared reads low: only the others count.
-        return median_or_none(r.peak for r in results.get(name, []) if not r.sharing)
+    def figure_of(field, summary, without_sharing=False):
+        # A run whose libraries other processes shared reads low in PSS: only the others count.
+        return lambda name: summary(getattr(r, field) for r in results.get(name, [])
+                                    if not (without_sharing and r.sharing))
 
     def ratio(a, b):
         return a / b if a is not None and b is not None else None
@@ -385,6 +416,9 @@ def main():
     def ratio_cell(value):
         return f"{'–':>7}" if value is None else f"{value:7.2f}"
 
+    def p90(values):
+        return percentile_or_none(values, 0.9)
+
     names = [name for name, _ in programs if name != "Chromium --app"]
     size = stripped_size(args.binary)
     print()
@@ -392,14 +426,17 @@ def main():
         print(f"Chromium profile: {'new for every start' if args.fresh_profile else 'copied from an earlier start'}")
     if args.timeline:
         print("Builds with start-up marks: their first paint is a little later than the users' build's.")
-    header = f"{'median of ' + str(args.runs) + ' runs':24}" + "".join(f"{n:>16}" for n in names)
+    header = f"{str(args.runs) + ' runs':24}" + "".join(f"{n:>16}" for n in names)
     header += f"{'Chromium --app':>16} {'ratio':>7} {'target':>8}"
     if args.baseline:
         header += f" {'vs baseline':>12}"
     print(header)
-    rows = [("window mapped", mapped, "ms", 1.0, 0, None, ""),
-            ("first paint", paint, "ms", 1.0, 0, 0.6, "<= 0.60"),
-            ("peak PSS of the tree", pss, "MiB", 1024.0, 1, 0.7, "<= 0.70")]
+    rows = [("window mapped, median", figure_of("mapped", median_or_none), "ms", 1.0, 0, None, ""),
+            ("first paint, median", figure_of("painted", median_or_none), "ms", 1.0, 0, 0.6, "<= 0.60"),
+            ("first paint, 90th pct", figure_of("painted", p90), "ms", 1.0, 0, None, ""),
+            ("first paint, slowest", figure_of("painted", slowest_or_none), "ms", 1.0, 0, None, ""),
+            ("peak PSS, median", figure_of("peak", median_or_none, True), "MiB", 1024.0, 1, 0.7, "<= 0.70"),
+            ("peak PSS, slowest", figure_of("peak", slowest_or_none, True), "MiB", 1024.0, 1, None, "")]
     for label, figure, unit, scale, digits, target, target_text in rows:
         line = f"{label:24}" + "".join(f"{cell(figure(n), unit, scale, 12 - len(unit), digits):>16}" for n in names)
         against = ratio(figure("Torkvane"), figure("Chromium --app"))
@@ -416,23 +453,33 @@ def main():
 
 
 def print_timeline(results, names):
-    """Each step's median in ms from the process start, in the order of the first build's."""
-    steps = {}
+    """Each step's median in ms from the process start, the quick and the slow starts of each build apart."""
+    groups = []  # (column title, starts)
     for name in names:
-        for result in results[name]:
+        quick, slow = split_quick_slow(results[name])
+        groups += [(f"{name} quick", quick), (f"{name} slow", slow)]
+    steps = {}
+    for _, starts in groups:
+        for result in starts:
             for step in result.timeline:
                 steps.setdefault(step, None)
 
-    def step_median(name, step):
-        return median_or_none(r.timeline.get(step) for r in results[name])
+    def step_median(starts, step):
+        return median_or_none(r.timeline.get(step) for r in starts)
 
-    order = sorted(steps, key=lambda step: min((v for v in (step_median(n, step) for n in names) if v is not None),
+    order = sorted(steps, key=lambda step: min((v for v in (step_median(s, step) for _, s in groups) if v is not None),
                                                default=float("inf")))
+    width = max(18, *(len(title) + 2 for title, _ in groups))
     print()
-    print(f"{'start-up timeline, median ms from process start':64}" + "".join(f"{n:>12}" for n in names))
+    print(f"The web process's wait from {LOAD_ISSUED_RETURNED!r} to {LOAD_STARTED!r}, ms: "
+          + "; ".join(f"{name}: " + " ".join(f"{w:.0f}" for w in sorted(
+              v for v in (web_process_wait(r) for r in results[name]) if v is not None)) for name in names))
+    print("A start is slow when that wait is longer than the build's median.")
+    print(f"{'start-up timeline, median ms from process start':64}" + "".join(f"{title:>{width}}" for title, _ in groups))
+    print(f"{'starts':64}" + "".join(f"{len(starts):>{width}}" for _, starts in groups))
     for step in order:
-        cells = "".join(f"{'–':>12}" if step_median(n, step) is None else f"{step_median(n, step):12.0f}"
-                        for n in names)
+        cells = "".join(f"{'–':>{width}}" if step_median(s, step) is None else f"{step_median(s, step):{width}.0f}"
+                        for _, s in groups)
         print(f"{step[:64]:64}{cells}")
 
 
