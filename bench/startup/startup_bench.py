@@ -56,6 +56,8 @@ import threading
 import time
 
 SETTLE = 3.0          # seconds of PSS sampling after the first paint
+LOOK_EVERY = 0.010    # seconds between two looks at the screen: the first paint is known to +-5 ms
+PSS_EVERY = (0.25, 0.1)  # seconds between two PSS samples until the first paint, and after it
 TIMEOUT = 60.0        # give up on a start after this long
 PAGE_BACKGROUND = (0x05, 0x05, 0x05)
 
@@ -70,7 +72,8 @@ PAGE_BACKGROUND = (0x05, 0x05, 0x05)
 # web process waited for a CPU and some starts read half a second slow. So
 # windows are found through Xlib in this process, pictures come through shared
 # memory (MIT-SHM), and pixels are counted in C (memoryview slicing and Counter)
-# rather than one by one in Python: about 2 ms of CPU a look instead of 45.
+# rather than one by one in Python: about 2 ms of CPU a look instead of 45, and
+# a look every 10 ms rather than every 4, on a grid of every 12th pixel.
 
 class XImage(ctypes.Structure):
     _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
@@ -226,7 +229,7 @@ class Screen:
                         found.append((child, attributes.width, attributes.height))
         return found
 
-    def sample(self, window, width, height, step=6):
+    def sample(self, window, width, height, step=12):
         """Counts of the client area's pixels (0xRRGGBB) on a grid every `step` pixels, or None."""
         shared = self._shared_image(width, height)
         if shared:
@@ -375,12 +378,12 @@ def measure(screen, argv, env, shared_library, timeline=False):
                 if window is not None and workspace_drawn(screen.sample(window, *size)):
                     painted = (time.monotonic() - start) * 1000
                     seen["FIRST PAINT on screen (seen by the bench)"] = painted
-            if now - last_pss >= 0.1:
+            if now - last_pss >= PSS_EVERY[painted is not None]:
                 peak = max(peak, tree_pss_kib(child.pid))
                 last_pss = now
             if painted is not None and now - start > painted / 1000 + SETTLE:
                 break
-            time.sleep(0.004)
+            time.sleep(LOOK_EVERY)
         peak = max(peak, tree_pss_kib(child.pid))
         sharing = others_sharing(shared_library, set(process_tree(child.pid)))
     finally:
