@@ -17,12 +17,17 @@ run says when that was the case. Run it on a quiet machine.
 --baseline names a second Torkvane build (before a change, say) that runs
 alternately with the first, on the same display, as a further column.
 
+Beside each median the bench prints the 90th percentile and the slowest start:
+a slow mode that only some starts fall into hides behind the median.
+
 --timeline shows where a start's time goes. It needs builds made with
 -DTORKVANE_STARTUP_MARKS=ON, which print their steps on standard error; the
 bench adds what it sees from outside (the web process appearing, the window
 mapped, the first paint on screen). Each step is the median over the runs, in
-ms from the process start. The marks cost a little, so take first-paint figures
-from the users' build.
+ms from the process start, for the quick and the slow starts apart: a start is
+slow when the web process took longer than the median from `load_uri` returning
+to the load starting. The marks cost a little, so take first-paint figures from
+the users' build.
 
 A figure that could not be measured (no Chromium, say) prints NOT MEASURED, and
 its target is never reported as met.
@@ -30,13 +35,15 @@ its target is never reported as met.
 usage: DISPLAY=:N startup_bench.py --binary build/torkvane --dist ui/dist [--runs 7]
                                    [--baseline other/torkvane] [--timeline]
 
-Needs an X server with a window manager, xdotool, x11-utils and binutils; chromium
+Needs an X server with a window manager and binutils; chromium
 for the reference.
 """
 
 import argparse
+import collections
 import ctypes
 import functools
+import math
 import http.server
 import os
 import shutil
@@ -49,11 +56,24 @@ import threading
 import time
 
 SETTLE = 3.0          # seconds of PSS sampling after the first paint
+LOOK_EVERY = 0.010    # seconds between two looks at the screen: the first paint is known to +-5 ms
+PSS_EVERY = (0.25, 0.1)  # seconds between two PSS samples until the first paint, and after it
 TIMEOUT = 60.0        # give up on a start after this long
 PAGE_BACKGROUND = (0x05, 0x05, 0x05)
 
 
-# --- Screen capture through Xlib (fast enough to poll every few ms) ------------
+# --- Screen capture through Xlib ------------------------------------------------
+#
+# The bench watches a start from beside it, on the same CPUs: whatever the
+# watching costs is taken from the start it measures. On two cores, a watch that
+# spawned xdotool and converted every pixel in Python between two 4 ms sleeps
+# kept one core busy (CPU of the bench beside the web process's while the web
+# process starts: 235-475 ms against 190-282 ms, measured with perf), so the
+# web process waited for a CPU and some starts read half a second slow. So
+# windows are found through Xlib in this process, pictures come through shared
+# memory (MIT-SHM), and pixels are counted in C (memoryview slicing and Counter)
+# rather than one by one in Python: about 2 ms of CPU a look instead of 45, and
+# a look every 10 ms rather than every 4, on a grid of every 12th pixel.
 
 class XImage(ctypes.Structure):
     _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
@@ -63,77 +83,198 @@ class XImage(ctypes.Structure):
                 ("bits_per_pixel", ctypes.c_int)]
 
 
+class XWindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", ctypes.c_ulong), ("class_", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
+class XShmSegmentInfo(ctypes.Structure):
+    _fields_ = [("shmseg", ctypes.c_ulong), ("shmid", ctypes.c_int), ("shmaddr", ctypes.c_void_p),
+                ("readOnly", ctypes.c_int)]
+
+
+IS_VIEWABLE = 2
+XA_CARDINAL = 6
+Z_PIXMAP = 2
+IPC_PRIVATE, IPC_CREAT, IPC_RMID = 0, 0o1000, 0
+
+
 class Screen:
     def __init__(self):
         self.x11 = ctypes.CDLL("libX11.so.6")
-        self.x11.XOpenDisplay.restype = ctypes.c_void_p
-        self.x11.XGetImage.restype = ctypes.POINTER(XImage)
-        self.x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
-                                       ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-        self.x11.XDestroyImage = self.x11.XDestroyImage if hasattr(self.x11, "XDestroyImage") else None
-        self.x11.XFree.argtypes = [ctypes.c_void_p]
-        self.x11.XSetErrorHandler.restype = ctypes.c_void_p
-        self.display = self.x11.XOpenDisplay(None)
+        x = self.x11
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XInternAtom.restype = ctypes.c_ulong
+        x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                 ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                                 ctypes.POINTER(ctypes.c_uint)]
+        x.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long,
+                                         ctypes.c_long, ctypes.c_int, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                         ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
+                                         ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+        x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(XWindowAttributes)]
+        x.XGetImage.restype = ctypes.POINTER(XImage)
+        x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x.XFree.argtypes = [ctypes.c_void_p]
+        x.XSetErrorHandler.restype = ctypes.c_void_p
+        self.display = x.XOpenDisplay(None)
         if not self.display:
             sys.exit("cannot open the X display")
         # A window that vanishes between search and capture must not end the benchmark.
         self._handler = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
-        self.x11.XSetErrorHandler(self._handler)
+        x.XSetErrorHandler(self._handler)
+        self.root = x.XDefaultRootWindow(self.display)
+        self.wm_pid = x.XInternAtom(self.display, b"_NET_WM_PID", False)
+        self._shared = None  # (width, height, XImage, its pixels) in memory shared with the X server
+        self._init_shm()
 
-    def sample(self, window, width, height, step=6):
-        """Pixels of the window's client area on a grid, as (r, g, b) tuples, or None."""
-        image = self.x11.XGetImage(self.display, window, 0, 0, width, height, 0xFFFFFFFF, 2)  # ZPixmap
+    def _init_shm(self):
+        # A picture through the socket costs the bench 30-45 ms of CPU at 1200 x 800;
+        # through MIT-SHM the server copies it into our memory for about 1 ms.
+        try:
+            self.xext = ctypes.CDLL("libXext.so.6")
+            self.libc = ctypes.CDLL(None, use_errno=True)
+        except OSError:
+            self.xext = None
+            return
+        x, xe, libc = self.x11, self.xext, self.libc
+        x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x.XDefaultVisual.restype = ctypes.c_void_p
+        x.XDefaultVisual.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x.XDefaultDepth.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        xe.XShmQueryExtension.argtypes = [ctypes.c_void_p]
+        xe.XShmCreateImage.restype = ctypes.POINTER(XImage)
+        xe.XShmCreateImage.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_void_p,
+                                       ctypes.POINTER(XShmSegmentInfo), ctypes.c_uint, ctypes.c_uint]
+        xe.XShmAttach.argtypes = [ctypes.c_void_p, ctypes.POINTER(XShmSegmentInfo)]
+        xe.XShmGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(XImage), ctypes.c_int,
+                                    ctypes.c_int, ctypes.c_ulong]
+        libc.shmget.argtypes = [ctypes.c_int, ctypes.c_size_t, ctypes.c_int]
+        libc.shmat.restype = ctypes.c_void_p
+        libc.shmat.argtypes = [ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+        libc.shmctl.argtypes = [ctypes.c_int, ctypes.c_int, ctypes.c_void_p]
+        if not xe.XShmQueryExtension(self.display):
+            self.xext = None
+
+    def _shared_image(self, width, height):
+        """An XImage of `width` x `height` in a shared-memory segment, or None without MIT-SHM."""
+        if self.xext is None:
+            return None
+        if self._shared and self._shared[:2] == (width, height):
+            return self._shared[2:]
+        x, xe, libc = self.x11, self.xext, self.libc
+        info = XShmSegmentInfo()
+        image = xe.XShmCreateImage(self.display, x.XDefaultVisual(self.display, 0),
+                                   x.XDefaultDepth(self.display, 0), Z_PIXMAP, None, ctypes.byref(info), width, height)
+        if not image:
+            return None
+        size = image.contents.bytes_per_line * image.contents.height
+        info.shmid = libc.shmget(IPC_PRIVATE, size, IPC_CREAT | 0o600)
+        address = libc.shmat(info.shmid, None, 0) if info.shmid >= 0 else None
+        if not address or address == ctypes.c_void_p(-1).value or not xe.XShmAttach(self.display, ctypes.byref(info)):
+            self.xext = None
+            return None
+        x.XSync(self.display, 0)
+        libc.shmctl(info.shmid, IPC_RMID, None)  # freed once both sides have detached
+        info.shmaddr = address
+        image.contents.data = address
+        self._shm_info = info  # the server refers to it while attached
+        self._shared = (width, height, image, memoryview((ctypes.c_char * size).from_address(address)).cast("B"))
+        return self._shared[2:]
+
+    def _children(self, window):
+        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        if not self.x11.XQueryTree(self.display, window, ctypes.byref(root), ctypes.byref(parent),
+                                   ctypes.byref(children), ctypes.byref(count)):
+            return []
+        found = [children[i] for i in range(count.value)]
+        if children:
+            self.x11.XFree(children)
+        return found
+
+    def _pid_of(self, window):
+        kind, size, items, after = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
+        data = ctypes.c_void_p()
+        if self.x11.XGetWindowProperty(self.display, window, self.wm_pid, 0, 1, False, XA_CARDINAL, ctypes.byref(kind),
+                                       ctypes.byref(size), ctypes.byref(items), ctypes.byref(after),
+                                       ctypes.byref(data)) != 0 or not data.value:
+            return None
+        try:
+            return ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[0] if items.value == 1 else None
+        finally:
+            self.x11.XFree(data)
+
+    def viewable_windows(self, pids):
+        """(window, width, height) of every viewable window whose _NET_WM_PID is one of `pids`."""
+        found, pending = [], [self.root]
+        while pending:
+            window = pending.pop()
+            for child in self._children(window):
+                pending.append(child)
+                if self._pid_of(child) in pids:
+                    attributes = XWindowAttributes()
+                    if self.x11.XGetWindowAttributes(self.display, child, ctypes.byref(attributes)) and \
+                            attributes.map_state == IS_VIEWABLE:
+                        found.append((child, attributes.width, attributes.height))
+        return found
+
+    def sample(self, window, width, height, step=12):
+        """Counts of the client area's pixels (0xRRGGBB) on a grid every `step` pixels, or None."""
+        shared = self._shared_image(width, height)
+        if shared:
+            image, pixels = shared
+            if not self.xext.XShmGetImage(self.display, window, image, 0, 0, 0xFFFFFFFF):
+                return None
+            return self._count(image.contents, pixels, step)
+        image = self.x11.XGetImage(self.display, window, 0, 0, width, height, 0xFFFFFFFF, Z_PIXMAP)
         if not image:
             return None
         try:
             img = image.contents
-            if img.bits_per_pixel != 32:
-                return None
-            raw = ctypes.string_at(img.data, img.bytes_per_line * img.height)
-            pixels = []
-            for y in range(0, img.height, step):
-                row = y * img.bytes_per_line
-                for x in range(0, img.width, step):
-                    b, g, r = raw[row + 4 * x], raw[row + 4 * x + 1], raw[row + 4 * x + 2]
-                    pixels.append((r, g, b))
-            return pixels
+            return self._count(img, memoryview(ctypes.string_at(img.data, img.bytes_per_line * img.height)), step)
         finally:
             self.x11.XFree(image.contents.data)
             self.x11.XFree(ctypes.cast(image, ctypes.c_void_p))
 
+    @staticmethod
+    def _count(img, pixels, step):
+        if img.bits_per_pixel != 32 or img.bytes_per_line % 4:
+            return None
+        words = pixels.cast("I")
+        per_line = img.bytes_per_line // 4
+        counts = collections.Counter()
+        for y in range(0, img.height, step):
+            counts.update(words[y * per_line:y * per_line + img.width:step])
+        if any(value >> 24 for value in counts):  # the byte above the colour is not part of it
+            folded = collections.Counter()
+            for value, count in counts.items():
+                folded[value & 0xFFFFFF] += count
+            counts = folded
+        return counts
 
-def workspace_drawn(pixels):
+
+def workspace_drawn(counts):
     """The page's dark background dominates and content is drawn on it."""
-    if not pixels:
+    if not counts:
         return False
-    counts = {}
-    for p in pixels:
-        counts[p] = counts.get(p, 0) + 1
-    dominant, most = max(counts.items(), key=lambda item: item[1])
-    dark = all(abs(c - ref) <= 0x20 for c, ref in zip(dominant, PAGE_BACKGROUND))
-    return dark and len(counts) > 16 and most / len(pixels) < 0.99
+    dominant, most = counts.most_common(1)[0]
+    colour = ((dominant >> 16) & 0xFF, (dominant >> 8) & 0xFF, dominant & 0xFF)
+    dark = all(abs(c - ref) <= 0x20 for c, ref in zip(colour, PAGE_BACKGROUND))
+    return dark and len(counts) > 16 and most / sum(counts.values()) < 0.99
 
 
 # --- Processes ------------------------------------------------------------------
-
-def process_tree(root):
-    children = {}
-    for name in os.listdir("/proc"):
-        if not name.isdigit():
-            continue
-        try:
-            with open(f"/proc/{name}/stat") as f:
-                stat = f.read()
-        except OSError:
-            continue
-        ppid = int(stat[stat.rindex(")") + 2:].split()[1])
-        children.setdefault(ppid, []).append(int(name))
-    tree, i = [root], 0
-    while i < len(tree):
-        tree.extend(children.get(tree[i], []))
-        i += 1
-    return tree
-
 
 def tree_pss_kib(root):
     total = 0
@@ -163,22 +304,29 @@ def others_sharing(library, tree):
     return count
 
 
-def visible_windows(pid):
-    try:
-        out = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid), "--name", "."],
-                             capture_output=True, text=True, timeout=5).stdout
-    except subprocess.TimeoutExpired:
-        return []
-    return [int(w) for w in out.split()]
+def process_tree(root):
+    """`root` and the processes below it."""
+    return [root] + descendants(root)
 
 
-def window_size(window):
-    out = subprocess.run(["xwininfo", "-id", str(window)], capture_output=True, text=True).stdout
-    fields = dict(line.strip().split(":", 1) for line in out.splitlines() if ":" in line)
-    try:
-        return int(fields["Width"]), int(fields["Height"])
-    except (KeyError, ValueError):
-        return None
+def descendants(root):
+    """The processes below `root`, through /proc/<pid>/task/<tid>/children (no walk over all of /proc)."""
+    found, pending = [], [root]
+    while pending:
+        pid = pending.pop()
+        try:
+            tasks = os.listdir(f"/proc/{pid}/task")
+        except OSError:
+            continue
+        for tid in tasks:
+            try:
+                with open(f"/proc/{pid}/task/{tid}/children") as f:
+                    children = [int(c) for c in f.read().split()]
+            except OSError:
+                continue
+            found += children
+            pending += children
+    return found
 
 
 def is_web_process(pid):
@@ -218,26 +366,24 @@ def measure(screen, argv, env, shared_library, timeline=False):
         while time.monotonic() - start < TIMEOUT:
             now = time.monotonic()
             if timeline and "web process appeared (seen by the bench)" not in seen:
-                if any(is_web_process(pid) for pid in process_tree(child.pid)[1:]):
+                if any(is_web_process(pid) for pid in descendants(child.pid)):
                     seen["web process appeared (seen by the bench)"] = (now - start) * 1000
             if painted is None:
                 if window is None:
-                    windows = visible_windows(child.pid)
-                    for w in windows:
-                        s = window_size(w)
-                        if s and s[0] >= 400 and s[1] >= 300:
-                            window, size = w, s
+                    for w, width, height in screen.viewable_windows(set(process_tree(child.pid))):
+                        if width >= 400 and height >= 300:
+                            window, size = w, (width, height)
                             mapped = (time.monotonic() - start) * 1000
                             seen["window mapped (seen by the bench)"] = mapped
                 if window is not None and workspace_drawn(screen.sample(window, *size)):
                     painted = (time.monotonic() - start) * 1000
                     seen["FIRST PAINT on screen (seen by the bench)"] = painted
-            if now - last_pss >= 0.1:
+            if now - last_pss >= PSS_EVERY[painted is not None]:
                 peak = max(peak, tree_pss_kib(child.pid))
                 last_pss = now
             if painted is not None and now - start > painted / 1000 + SETTLE:
                 break
-            time.sleep(0.004)
+            time.sleep(LOOK_EVERY)
         peak = max(peak, tree_pss_kib(child.pid))
         sharing = others_sharing(shared_library, set(process_tree(child.pid)))
     finally:
@@ -293,6 +439,36 @@ def verdict(value, target):
 def median_or_none(values):
     values = [v for v in values if v is not None]
     return statistics.median(values) if values else None
+
+
+def percentile_or_none(values, share):
+    """The nearest-rank percentile: the smallest value that `share` of the values do not exceed."""
+    values = sorted(v for v in values if v is not None)
+    return values[max(0, math.ceil(share * len(values)) - 1)] if values else None
+
+
+def slowest_or_none(values):
+    values = [v for v in values if v is not None]
+    return max(values) if values else None
+
+
+# The marks between which the slow starts lose their time.
+LOAD_ISSUED_RETURNED, LOAD_STARTED = "load_uri returned", "load started"
+
+
+def web_process_wait(result):
+    """ms from `load_uri` returning to the load starting, or None without both marks."""
+    returned, started = result.timeline.get(LOAD_ISSUED_RETURNED), result.timeline.get(LOAD_STARTED)
+    return started - returned if returned is not None and started is not None else None
+
+
+def split_quick_slow(results):
+    """The starts whose web process waited no longer than the median, and the others."""
+    limit = median_or_none(web_process_wait(r) for r in results)
+    if limit is None:
+        return results, []
+    quick = [r for r in results if web_process_wait(r) is not None and web_process_wait(r) <= limit]
+    return quick, [r for r in results if r not in quick]
 
 
 def main():
@@ -365,15 +541,10 @@ def main():
     server.shutdown()
     warm_profile.cleanup()
 
-    def paint(name):
-        return median_or_none(r.painted for r in results.get(name, []))
-
-    def mapped(name):
-        return median_or_none(r.mapped for r in results.get(name, []))
-
-    def pss(name):
-        # A run whose libraries other processes shared reads low: only the others count.
-        return median_or_none(r.peak for r in results.get(name, []) if not r.sharing)
+    def figure_of(field, summary, without_sharing=False):
+        # A run whose libraries other processes shared reads low in PSS: only the others count.
+        return lambda name: summary(getattr(r, field) for r in results.get(name, [])
+                                    if not (without_sharing and r.sharing))
 
     def ratio(a, b):
         return a / b if a is not None and b is not None else None
@@ -385,6 +556,9 @@ def main():
     def ratio_cell(value):
         return f"{'–':>7}" if value is None else f"{value:7.2f}"
 
+    def p90(values):
+        return percentile_or_none(values, 0.9)
+
     names = [name for name, _ in programs if name != "Chromium --app"]
     size = stripped_size(args.binary)
     print()
@@ -392,14 +566,17 @@ def main():
         print(f"Chromium profile: {'new for every start' if args.fresh_profile else 'copied from an earlier start'}")
     if args.timeline:
         print("Builds with start-up marks: their first paint is a little later than the users' build's.")
-    header = f"{'median of ' + str(args.runs) + ' runs':24}" + "".join(f"{n:>16}" for n in names)
+    header = f"{str(args.runs) + ' runs':24}" + "".join(f"{n:>16}" for n in names)
     header += f"{'Chromium --app':>16} {'ratio':>7} {'target':>8}"
     if args.baseline:
         header += f" {'vs baseline':>12}"
     print(header)
-    rows = [("window mapped", mapped, "ms", 1.0, 0, None, ""),
-            ("first paint", paint, "ms", 1.0, 0, 0.6, "<= 0.60"),
-            ("peak PSS of the tree", pss, "MiB", 1024.0, 1, 0.7, "<= 0.70")]
+    rows = [("window mapped, median", figure_of("mapped", median_or_none), "ms", 1.0, 0, None, ""),
+            ("first paint, median", figure_of("painted", median_or_none), "ms", 1.0, 0, 0.6, "<= 0.60"),
+            ("first paint, 90th pct", figure_of("painted", p90), "ms", 1.0, 0, None, ""),
+            ("first paint, slowest", figure_of("painted", slowest_or_none), "ms", 1.0, 0, None, ""),
+            ("peak PSS, median", figure_of("peak", median_or_none, True), "MiB", 1024.0, 1, 0.7, "<= 0.70"),
+            ("peak PSS, slowest", figure_of("peak", slowest_or_none, True), "MiB", 1024.0, 1, None, "")]
     for label, figure, unit, scale, digits, target, target_text in rows:
         line = f"{label:24}" + "".join(f"{cell(figure(n), unit, scale, 12 - len(unit), digits):>16}" for n in names)
         against = ratio(figure("Torkvane"), figure("Chromium --app"))
@@ -416,23 +593,33 @@ def main():
 
 
 def print_timeline(results, names):
-    """Each step's median in ms from the process start, in the order of the first build's."""
-    steps = {}
+    """Each step's median in ms from the process start, the quick and the slow starts of each build apart."""
+    groups = []  # (column title, starts)
     for name in names:
-        for result in results[name]:
+        quick, slow = split_quick_slow(results[name])
+        groups += [(f"{name} quick", quick), (f"{name} slow", slow)]
+    steps = {}
+    for _, starts in groups:
+        for result in starts:
             for step in result.timeline:
                 steps.setdefault(step, None)
 
-    def step_median(name, step):
-        return median_or_none(r.timeline.get(step) for r in results[name])
+    def step_median(starts, step):
+        return median_or_none(r.timeline.get(step) for r in starts)
 
-    order = sorted(steps, key=lambda step: min((v for v in (step_median(n, step) for n in names) if v is not None),
+    order = sorted(steps, key=lambda step: min((v for v in (step_median(s, step) for _, s in groups) if v is not None),
                                                default=float("inf")))
+    width = max(18, *(len(title) + 2 for title, _ in groups))
     print()
-    print(f"{'start-up timeline, median ms from process start':64}" + "".join(f"{n:>12}" for n in names))
+    print(f"The web process's wait from {LOAD_ISSUED_RETURNED!r} to {LOAD_STARTED!r}, ms: "
+          + "; ".join(f"{name}: " + " ".join(f"{w:.0f}" for w in sorted(
+              v for v in (web_process_wait(r) for r in results[name]) if v is not None)) for name in names))
+    print("A start is slow when that wait is longer than the build's median.")
+    print(f"{'start-up timeline, median ms from process start':64}" + "".join(f"{title:>{width}}" for title, _ in groups))
+    print(f"{'starts':64}" + "".join(f"{len(starts):>{width}}" for _, starts in groups))
     for step in order:
-        cells = "".join(f"{'–':>12}" if step_median(n, step) is None else f"{step_median(n, step):12.0f}"
-                        for n in names)
+        cells = "".join(f"{'–':>{width}}" if step_median(s, step) is None else f"{step_median(s, step):{width}.0f}"
+                        for _, s in groups)
         print(f"{step[:64]:64}{cells}")
 
 
