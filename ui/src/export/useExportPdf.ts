@@ -5,15 +5,15 @@ import { ExportPressGuard } from './exportPressGuard';
 import { exportPdf } from './exportPdf';
 
 /**
- * The export button's press handler, called with the time of the press. It starts one
- * export of the chart card in `cardRef`, under the vehicle name of the moment of the press,
- * when the guard lets the press count. The export running flag of the workspace only shows
+ * The export button's press handler, called with the time and the click count of the press
+ * (see `ExportPress`). It starts one export of the chart card in `cardRef`, under the vehicle
+ * name of the moment of the press, when the guard lets the press count. The export running flag of the workspace only shows
  * the export on the button; which press starts one is decided here alone.
  */
 export function useExportPdf(
   workspace: Workspace,
   cardRef: RefObject<HTMLElement | null>,
-): (pressedAt: number) => void {
+): (madeAt: number, clickCount: number) => void {
   const [guard] = useState(() => new ExportPressGuard());
   const { exportAllowed, state, actions } = workspace;
   // Runs in the commit that draws the button enabled or disabled.
@@ -25,9 +25,9 @@ export function useExportPdf(
     latest.current = { vehicleName: state.vehicleName, setExportRunning: actions.setExportRunning };
   });
   return useCallback(
-    (pressedAt) => {
+    (madeAt, clickCount) => {
       const card = cardRef.current;
-      if (!card || !guard.tryStart(pressedAt)) return;
+      if (!card || !guard.tryStart({ madeAt, clickCount })) return;
       const { vehicleName, setExportRunning } = latest.current;
       void exportPdf({ card, vehicleName, setExportRunning }).finally(() => guard.finished(performance.now()));
     },
