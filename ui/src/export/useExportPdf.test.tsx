@@ -81,6 +81,7 @@ describe('useExportPdf', () => {
     const { rerender } = render(<Wired allowed />);
     const button = screen.getByTestId('export-button');
 
+    now.mockReturnValue(1100);
     clickMadeAt(button, 1100);
     expect(started).toHaveLength(1);
 

@@ -1,4 +1,4 @@
-import { useCallback, useLayoutEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import type { RefObject } from 'react';
 import type { Workspace } from '../workspace/workspaceTypes';
 import { ExportPressGuard } from './exportPressGuard';
@@ -24,10 +24,19 @@ export function useExportPdf(
   useLayoutEffect(() => {
     latest.current = { vehicleName: state.vehicleName, setExportRunning: actions.setExportRunning };
   });
+  // Every input event tells the guard how far input time stamps run ahead of the page's clock.
+  useEffect(() => {
+    const seen = (event: Event) => guard.inputSeen(event.timeStamp, performance.now());
+    const types = ['pointermove', 'pointerdown', 'keydown'];
+    for (const type of types) window.addEventListener(type, seen, { capture: true, passive: true });
+    return () => {
+      for (const type of types) window.removeEventListener(type, seen, { capture: true });
+    };
+  }, [guard]);
   return useCallback(
     (madeAt, clickCount) => {
       const card = cardRef.current;
-      if (!card || !guard.tryStart({ madeAt, clickCount })) return;
+      if (!card || !guard.tryStart({ madeAt, clickCount, dispatchedAt: performance.now() })) return;
       const { vehicleName, setExportRunning } = latest.current;
       void exportPdf({ card, vehicleName, setExportRunning }).finally(() => guard.finished(performance.now()));
     },
