@@ -515,9 +515,15 @@ interface NoticeText {
   buttons: Record<string, number[]>;
 }
 
+/** The real pointer to the middle of a screen box. */
+function pointTo([left, top, width, height]: number[]): void {
+  x('xdotool', ['mousemove', String(left + Math.round(width / 2)), String(top + Math.round(height / 2))]);
+}
+
 /** A real click in the middle of a screen box. */
-function clickOn([left, top, width, height]: number[]): void {
-  x('xdotool', ['mousemove', String(left + Math.round(width / 2)), String(top + Math.round(height / 2)), 'click', '1']);
+function clickOn(box: number[]): void {
+  pointTo(box);
+  x('xdotool', ['click', '1']);
 }
 
 function readNotices(bus: string): NoticeText[] {
@@ -537,6 +543,15 @@ async function waitForNotices(bus: string, count: number): Promise<NoticeText[]>
     await sleep(200);
   }
   throw new Error(`expected ${count} notices, read ${JSON.stringify(notices)}`);
+}
+
+/** Waits until no notice is shown: each closes by itself after a while. */
+async function waitForNoNotices(bus: string): Promise<void> {
+  for (let attempt = 0; attempt < 100; attempt++) {
+    if (readNotices(bus).length === 0) return;
+    await sleep(200);
+  }
+  throw new Error('a notice stayed open');
 }
 
 describe('the download notice', () => {
@@ -648,8 +663,12 @@ describe('the download notice', () => {
     const immutable = process.getuid?.() === 0;
     if (immutable) x('chattr', ['+i', downloadDir]);
     try {
+      // The notices of the tests before have gone.
+      await waitForNoNotices(bus.address);
       await browser.execute((s: string) => document.querySelector<HTMLButtonElement>(s)!.click(), EXPORT_BUTTON);
       const [notice] = await waitForNotices(bus.address, 1);
+      // The pointer resting on the notice keeps it open, however long the checks below take.
+      pointTo(notice.box);
       expect(notice.title).toBe('Download fehlgeschlagen');
       expect(notice.texts).toEqual(['Download fehlgeschlagen', '[Schließen]', REPORT, 'Der Ordner erlaubt kein Speichern.']);
       await waitForIdleButton(browser);
@@ -658,6 +677,7 @@ describe('the download notice', () => {
       await sleep(1000);
       expect(readNotices(bus.address)).toHaveLength(1);
     } finally {
+      x('xdotool', ['mousemove', '0', '0']);
       if (immutable) x('chattr', ['-i', downloadDir]);
       chmodSync(downloadDir, 0o755);
     }
