@@ -146,29 +146,218 @@ function downloadAtOnce(browser: WebdriverIO.Browser, name: string, files: strin
   );
 }
 
-describe('a real double click on the export button', () => {
+/**
+ * GTK's double-click time in the test's X session, set in its settings.ini: two presses of
+ * one button closer together than this make one double click, and the second comes with
+ * click count (`detail`) 2.
+ */
+const DOUBLE_CLICK_MS = 400;
+
+/** Now on the X server's clock, which is the system's monotonic clock in ms. */
+const xNow = () => Number(process.hrtime.bigint() / 1_000_000n);
+/** From when on the desktop counts a new press into no earlier click sequence. */
+let clicksOverAt = 0;
+
+/**
+ * Real clicks where the pointer is (`xdotool click` with `args`; none: only the wait), once the
+ * clicks before are over: GTK makes a press a triple click up to twice the double-click time after a double
+ * click's first press, and a double click up to the double-click time after a press.
+ */
+async function realClicks(...args: string[]): Promise<void> {
+  if (xNow() < clicksOverAt) await sleep(clicksOverAt - xNow());
+  if (args.length) x('xdotool', ['click', ...args]);
+  clicksOverAt = xNow() + 2 * DOUBLE_CLICK_MS;
+}
+
+/** One event on the export button as the page saw it, on the page's clock. */
+interface ButtonEvent {
+  type: 'pointerdown' | 'pointerup' | 'click';
+  /** The event's `timeStamp`: when the press or release was made. */
+  timeStamp: number;
+  /** The click count: 2 for the second click of a double click, 0 for a key. */
+  detail: number;
+  /** When the page dispatched it, which can be well after it was made. */
+  dispatchedAt: number;
+  disabled: boolean;
+}
+
+/** What the page saw from one action on the button: its events and the exports they started. */
+interface ButtonRecord {
+  events: ButtonEvent[];
+  /** Each export's start and end, from the export's own measures. */
+  exports: { start: number; end: number }[];
+  /** Reports saved into the download folder. */
+  saved: number;
+}
+
+type Logged = { buttonEvents: ButtonEvent[] };
+
+/**
+ * Has the page write down every press, release and click on the export button from now on.
+ * A disabled button gets no click, but presses and releases all the same.
+ */
+async function watchButton(browser: WebdriverIO.Browser): Promise<void> {
+  await browser.execute((s: string) => {
+    const log: ButtonEvent[] = [];
+    Object.assign(window, { buttonEvents: log });
+    for (const type of ['pointerdown', 'pointerup', 'click'] as const) {
+      // In the capture phase, before the button's own handler.
+      document.addEventListener(
+        type,
+        (event) => {
+          const button = (event.target as Element).closest<HTMLButtonElement>(s);
+          if (!button) return;
+          const { timeStamp, detail } = event as MouseEvent;
+          log.push({ type, timeStamp, detail, dispatchedAt: performance.now(), disabled: button.disabled });
+        },
+        true,
+      );
+    }
+  }, EXPORT_BUTTON);
+}
+
+/**
+ * Does `act` on the export button and waits until the page has dispatched `count` events of
+ * `last` type, drawn what they started and finished every export, and every report exported
+ * is saved: what the page saw of it.
+ */
+async function recordOnButton(
+  program: Program,
+  [count, last]: [number, ButtonEvent['type']],
+  act: () => void | Promise<void>,
+): Promise<ButtonRecord> {
+  const { browser, downloadDir } = program;
+  const before = reports(downloadDir).length;
+  const exportsBefore = await browser.execute(() => {
+    (window as unknown as Logged).buttonEvents.length = 0;
+    return performance.getEntriesByName('export:paint').length;
+  });
+  await act();
+  await browser.waitUntil(
+    () =>
+      browser.execute(
+        (n: number, type: string) => (window as unknown as Logged).buttonEvents.filter((e) => e.type === type).length >= n,
+        count,
+        last,
+      ),
+    { timeout: 60_000, interval: 20, timeoutMsg: `the page saw fewer than ${count} ${last} on the button` },
+  );
+  // A release and its click are dispatched in one task; an export the click started is on
+  // the button by the next frame.
+  await browser.executeAsync((done: () => void) => requestAnimationFrame(() => setTimeout(done, 0)));
+  await waitForIdleButton(browser);
+  const seen = await browser.execute((from: number) => {
+    const ends = performance.getEntriesByName('export:handover').slice(from);
+    return {
+      events: (window as unknown as Logged).buttonEvents.slice(),
+      exports: performance
+        .getEntriesByName('export:paint')
+        .slice(from)
+        .map((paint, i) => ({ start: paint.startTime, end: ends[i] ? ends[i].startTime + ends[i].duration : Number.NaN })),
+    };
+  }, exportsBefore);
+  const saved = (await waitForReports(downloadDir, before + seen.exports.length)).length - before;
+  return { ...seen, saved };
+}
+
+/** The presses of a record, or its clicks when it has none (keys). */
+function presses(record: ButtonRecord): ButtonEvent[] {
+  const down = record.events.filter((e) => e.type === 'pointerdown');
+  return down.length ? down : record.events.filter((e) => e.type === 'click');
+}
+
+/** A record in one line, its times in ms from its first event. */
+function describeRecord({ events, exports, saved }: ButtonRecord): string {
+  const origin = events[0]?.timeStamp ?? 0;
+  const t = (time: number) => (time - origin).toFixed(1);
+  const shownEvents = events.map(
+    (e) => `${e.type} ${t(e.timeStamp)} detail ${e.detail} dispatched ${t(e.dispatchedAt)}${e.disabled ? ' (disabled)' : ''}`,
+  );
+  const shownExports = exports.map((e) => `export ${t(e.start)} to ${t(e.end)}`);
+  return [`page time ${origin.toFixed(1)}`, ...shownEvents, ...shownExports, `${saved} saved`].join('; ');
+}
+
+describe('real clicks and keys on the export button', () => {
   let program: Program;
+  const config = mkdtempSync(join(tmpdir(), 'torkvane-clicks-gtk-'));
   beforeAll(async () => {
-    program = await startProgram();
+    mkdirSync(join(config, 'gtk-3.0'));
+    writeFileSync(join(config, 'gtk-3.0', 'settings.ini'), `[Settings]\ngtk-double-click-time=${DOUBLE_CLICK_MS}\n`);
+    program = await startProgram({ env: { XDG_CONFIG_HOME: config } });
     await loadBaseRun(program.browser, fixture('export-base.csv'));
     await waitForIdleButton(program.browser);
+    await watchButton(program.browser);
   });
-  afterAll(async () => program?.close());
+  afterAll(async () => {
+    await program?.close();
+    rmSync(config, { recursive: true, force: true });
+  });
 
-  it('saves exactly one report each time, the first while the engines load', async () => {
-    const { browser, downloadDir } = program;
+  it('saves exactly one report for each double click, the first while the engines load', async () => {
+    const { browser } = program;
     const [bx, by] = await buttonOnScreen(browser);
     x('xdotool', ['mousemove', String(bx), String(by)]);
-    for (let attempt = 0; attempt < 10; attempt++) {
-      const before = reports(downloadDir).length;
-      const delay = 80 + Math.round((70 * attempt) / 9);
-      x('xdotool', ['click', '--repeat', '2', '--delay', String(delay), '1']);
-      await waitForReports(downloadDir, before + 1);
-      await waitForIdleButton(browser);
-      // A second export would start now, from the queued press.
-      await sleep(1500);
-      await waitForIdleButton(browser);
-      expect(reports(downloadDir).length, `double click ${attempt + 1} (${delay} ms)`).toBe(before + 1);
+    const history: string[] = [];
+    for (const delay of [80, 120, 160, 200, 250, 300, 350]) {
+      for (let attempt = 1; ; attempt++) {
+        const record = await recordOnButton(program, [2, 'pointerup'], () =>
+          realClicks('--repeat', '2', '--delay', String(delay), '1'),
+        );
+        const [first, second] = presses(record);
+        const apart = second.timeStamp - first.timeStamp;
+        const line = `double click at ${delay} ms, attempt ${attempt}: ${describeRecord(record)}`;
+        // xdotool itself held up between its clicks: the desktop rightly took them for two.
+        if (second.detail === 1 && apart > DOUBLE_CLICK_MS && attempt < 3) {
+          history.push(`${line} -- not one double click (presses ${apart.toFixed(1)} ms apart), tried again`);
+          console.log(history.at(-1));
+          continue;
+        }
+        history.push(line);
+        const report = history.join('\n');
+        expect(presses(record).map((e) => e.detail), report).toEqual([1, 2]);
+        expect(record.exports, report).toHaveLength(1);
+        expect(record.saved, report).toBe(1);
+        break;
+      }
+    }
+  });
+
+  it('saves two reports for two single clicks further apart than a double click, the second after the export', async () => {
+    const { browser, downloadDir } = program;
+    rmSync(downloadDir, { recursive: true, force: true });
+    const [bx, by] = await buttonOnScreen(browser);
+    x('xdotool', ['mousemove', String(bx), String(by)]);
+    let firstSentAt = 0;
+    const first = await recordOnButton(program, [1, 'pointerup'], async () => {
+      await realClicks();
+      firstSentAt = xNow();
+      x('xdotool', ['click', '1']);
+    });
+    // The export is over, and the second click comes 600 ms after the first at the least.
+    const second = await recordOnButton(program, [1, 'pointerup'], async () => {
+      await sleep(Math.max(0, firstSentAt + 600 - xNow()));
+      x('xdotool', ['click', '1']);
+    });
+    const report = `${describeRecord(first)}\n${describeRecord(second)}`;
+    expect([first, second].flatMap((r) => r.events.filter((e) => e.type === 'click').map((e) => e.detail)), report).toEqual([1, 1]);
+    expect([first.exports.length, second.exports.length], report).toEqual([1, 1]);
+    expect(reports(downloadDir), report).toEqual(['Mein_Fahrzeug_Dyno (1).pdf', REPORT]);
+  });
+
+  it('saves one report for Enter or Space on the focused button', async () => {
+    const { browser } = program;
+    x('xdotool', ['mousemove', '0', '0']);
+    const window = x('xdotool', ['search', '--all', '--onlyvisible', '--name', '^Torkvane$']).trim().split('\n')[0];
+    x('xdotool', ['windowactivate', '--sync', window]);
+    for (const key of ['Return', 'space']) {
+      await browser.execute((s: string) => document.querySelector<HTMLButtonElement>(s)!.focus(), EXPORT_BUTTON);
+      const record = await recordOnButton(program, [1, 'click'], () => {
+        x('xdotool', ['key', key]);
+      });
+      const report = `${key}: ${describeRecord(record)}`;
+      expect(presses(record).map((e) => e.detail), report).toEqual([0]);
+      expect(record.exports, report).toHaveLength(1);
+      expect(record.saved, report).toBe(1);
     }
   });
 });
@@ -326,9 +515,15 @@ interface NoticeText {
   buttons: Record<string, number[]>;
 }
 
+/** The real pointer to the middle of a screen box. */
+function pointTo([left, top, width, height]: number[]): void {
+  x('xdotool', ['mousemove', String(left + Math.round(width / 2)), String(top + Math.round(height / 2))]);
+}
+
 /** A real click in the middle of a screen box. */
-function clickOn([left, top, width, height]: number[]): void {
-  x('xdotool', ['mousemove', String(left + Math.round(width / 2)), String(top + Math.round(height / 2)), 'click', '1']);
+function clickOn(box: number[]): void {
+  pointTo(box);
+  x('xdotool', ['click', '1']);
 }
 
 function readNotices(bus: string): NoticeText[] {
@@ -348,6 +543,15 @@ async function waitForNotices(bus: string, count: number): Promise<NoticeText[]>
     await sleep(200);
   }
   throw new Error(`expected ${count} notices, read ${JSON.stringify(notices)}`);
+}
+
+/** Waits until no notice is shown: each closes by itself after a while. */
+async function waitForNoNotices(bus: string): Promise<void> {
+  for (let attempt = 0; attempt < 100; attempt++) {
+    if (readNotices(bus).length === 0) return;
+    await sleep(200);
+  }
+  throw new Error('a notice stayed open');
 }
 
 describe('the download notice', () => {
@@ -459,8 +663,12 @@ describe('the download notice', () => {
     const immutable = process.getuid?.() === 0;
     if (immutable) x('chattr', ['+i', downloadDir]);
     try {
+      // The notices of the tests before have gone.
+      await waitForNoNotices(bus.address);
       await browser.execute((s: string) => document.querySelector<HTMLButtonElement>(s)!.click(), EXPORT_BUTTON);
       const [notice] = await waitForNotices(bus.address, 1);
+      // The pointer resting on the notice keeps it open, however long the checks below take.
+      pointTo(notice.box);
       expect(notice.title).toBe('Download fehlgeschlagen');
       expect(notice.texts).toEqual(['Download fehlgeschlagen', '[Schließen]', REPORT, 'Der Ordner erlaubt kein Speichern.']);
       await waitForIdleButton(browser);
@@ -469,6 +677,7 @@ describe('the download notice', () => {
       await sleep(1000);
       expect(readNotices(bus.address)).toHaveLength(1);
     } finally {
+      x('xdotool', ['mousemove', '0', '0']);
       if (immutable) x('chattr', ['-i', downloadDir]);
       chmodSync(downloadDir, 0o755);
     }

@@ -332,7 +332,9 @@ describe('the workspace survives', () => {
       child.kill('SIGKILL');
       rmSync(home, { recursive: true, force: true });
     }
-  });
+    // Two program starts, a crash and an export by real input: on a busy machine (two cores,
+    // other builds) it took 109 s and over 120 s; each step waits for its own sign.
+  }, 300_000);
 
   it('killed three times within a minute: the final message, no more reloads, and closing ends with 0', async () => {
     const { main } = await start();

@@ -32,9 +32,9 @@ function Wired({ allowed }: { allowed: boolean }) {
   return <ExportButton allowed={allowed} running={!allowed} onExport={onExport} announce={() => {}} />;
 }
 
-/** A click that the user made at `timeStamp`, whenever it is dispatched. */
-function clickMadeAt(button: HTMLElement, timeStamp: number): void {
-  const event = new MouseEvent('click', { bubbles: true, cancelable: true, detail: 1 });
+/** A click that the user made at `timeStamp`, whenever it is dispatched; `detail` is its click count. */
+function clickMadeAt(button: HTMLElement, timeStamp: number, detail = 1): void {
+  const event = new MouseEvent('click', { bubbles: true, cancelable: true, detail });
   Object.defineProperty(event, 'timeStamp', { value: timeStamp });
   button.dispatchEvent(event);
 }
@@ -58,29 +58,30 @@ describe('useExportPdf', () => {
       initialProps: { ws: workspace(true) },
     });
     const now = performance.now();
-    result.current(now);
-    result.current(now);
+    result.current(now, 1);
+    result.current(now, 1);
     expect(started).toEqual(['Mein Fahrzeug']);
 
     finish();
     await settle();
     rerender({ ws: workspace(true, 'Red Car') });
-    result.current(performance.now());
+    result.current(performance.now(), 0);
     expect(started).toEqual(['Mein Fahrzeug', 'Red Car']);
   });
 
   it('does nothing while export is not allowed', () => {
     const { result } = renderHook(() => useExportPdf(workspace(false), { current: document.createElement('div') }));
-    result.current(performance.now());
+    result.current(performance.now(), 1);
     expect(started).toEqual([]);
   });
 
-  it('drops a click on the button made during an export that arrives once it is enabled again', async () => {
+  it('drops a click made during an export that arrives once the button is enabled again, and a double click\'s second', async () => {
     const now = vi.spyOn(performance, 'now');
     now.mockReturnValue(1000);
     const { rerender } = render(<Wired allowed />);
     const button = screen.getByTestId('export-button');
 
+    now.mockReturnValue(1100);
     clickMadeAt(button, 1100);
     expect(started).toHaveLength(1);
 
@@ -94,9 +95,11 @@ describe('useExportPdf', () => {
     now.mockReturnValue(2500);
     rerender(<Wired allowed />);
     for (const madeAt of [1100, 1300, 2499]) clickMadeAt(button, madeAt);
+    // The second click of a double click made after the export does nothing either.
+    clickMadeAt(button, 2600, 2);
     expect(started).toHaveLength(1);
 
-    clickMadeAt(button, 2500);
+    clickMadeAt(button, 2600);
     expect(started).toHaveLength(2);
   });
 });

@@ -5,8 +5,11 @@ import type { Announce } from './announcement';
 export interface ExportButtonProps {
   allowed: boolean;
   running: boolean;
-  /** A press, with the time it was made (a press can be dispatched late). */
-  onExport(pressedAt: number): void;
+  /**
+   * A press, with the time it was made (a press can be dispatched late) and its click count
+   * (2 and more for the later clicks of a double click, 0 for a key).
+   */
+  onExport(madeAt: number, clickCount: number): void;
   announce: Announce;
 }
 
@@ -25,7 +28,7 @@ export function ExportButton({ allowed, running, onExport, announce }: ExportBut
       className="export-button"
       data-testid="export-button"
       disabled={!allowed}
-      onClick={(event) => onExport(event.timeStamp)}
+      onClick={(event) => onExport(event.timeStamp, event.detail)}
     >
       <Download size={16} strokeWidth={2} aria-hidden />
       <span>{running ? 'Generiere...' : 'PDF Exportieren'}</span>

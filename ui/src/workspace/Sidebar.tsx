@@ -11,7 +11,7 @@ import { TuningSection } from './TuningSection';
 export interface SidebarProps {
   workspace: Workspace;
   /** A press of the export button, with the time it was made. */
-  onExport(pressedAt: number): void;
+  onExport(madeAt: number, clickCount: number): void;
   announce: Announce;
 }
 
