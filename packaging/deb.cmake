@@ -28,6 +28,7 @@ add_custom_command(
   COMMENT "Writing the Debian copyright file"
   VERBATIM)
 add_custom_target(packaging_files ALL DEPENDS ${gzipped} "${PACKAGING_OUT}/copyright")
+add_dependencies(packaging_files ui_document)
 
 install(FILES "${PACKAGING_DIR}/com.torkvane.app.metainfo.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
 install(FILES "${PACKAGING_OUT}/torkvane.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
